@@ -1,0 +1,37 @@
+#pragma once
+// Profile (INI) files with the semantics of the Windows profile functions:
+//  - sections and keys are matched ignoring case; spaces around keys and values are ignored;
+//    a value wrapped in matching single or double quotes loses them;
+//  - a missing file, section or key gives the caller's default;
+//  - readInt parses a leading integer ("12abc" -> 12, "abc" -> 0, "" -> default);
+//  - a write changes one line (or adds the key or section) and keeps every other line as it was;
+//    the file is replaced atomically (temporary file and rename), so a crash mid-write leaves the
+//    old file.
+// Paths may use '\' as a separator; it is read as '/'.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace platform::profile {
+
+std::string readString(std::string_view file, std::string_view section, std::string_view key,
+                       std::string_view fallback);
+
+int32_t readInt(std::string_view file, std::string_view section, std::string_view key,
+                int32_t fallback);
+
+// Returns false when the file cannot be written (for example, its folder does not exist).
+bool writeString(std::string_view file, std::string_view section, std::string_view key,
+                 std::string_view value);
+
+// Removes a key; a missing file, section or key is not an error.
+bool deleteKey(std::string_view file, std::string_view section, std::string_view key);
+
+// The leading-integer rule of readInt, on a text: optional spaces and sign, then decimal digits
+// (or hexadecimal after "0x"); 32-bit wrap-around like the original.
+int32_t parseLeadingInt(std::string_view text);
+
+// '\' -> '/'.
+std::string nativePath(std::string_view path);
+
+}  // namespace platform::profile

@@ -1,0 +1,217 @@
+#include "platform/profile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <vector>
+
+namespace platform::profile {
+namespace {
+
+std::string_view trim(std::string_view text) {
+  const auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
+  while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) ==
+                  std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+// "[name] anything" -> name; nullopt for other lines.
+std::optional<std::string_view> sectionName(std::string_view line) {
+  line = trim(line);
+  if (line.empty() || line.front() != '[') return std::nullopt;
+  const size_t close = line.find(']');
+  if (close == std::string_view::npos) return std::nullopt;
+  return trim(line.substr(1, close - 1));
+}
+
+struct KeyLine {
+  std::string_view key;
+  std::string_view value;
+};
+
+std::optional<KeyLine> keyLine(std::string_view line) {
+  const size_t equals = line.find('=');
+  if (equals == std::string_view::npos) return std::nullopt;
+  return KeyLine{trim(line.substr(0, equals)), trim(line.substr(equals + 1))};
+}
+
+std::string_view unquote(std::string_view value) {
+  if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+      value.back() == value.front()) {
+    return value.substr(1, value.size() - 2);
+  }
+  return value;
+}
+
+struct Lines {
+  std::vector<std::string> lines;
+  std::string newline = "\n";
+};
+
+std::optional<Lines> readLines(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  Lines result;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') {
+      line.pop_back();
+      result.newline = "\r\n";
+    }
+    result.lines.push_back(std::move(line));
+  }
+  return result;
+}
+
+// Where a section's lines are: the header index, and one past its last non-blank line.
+struct SectionSpan {
+  size_t header;
+  size_t end;
+};
+
+std::optional<SectionSpan> findSection(const std::vector<std::string>& lines,
+                                       std::string_view section) {
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const auto name = sectionName(lines[i]);
+    if (!name || !equalsIgnoringCase(*name, section)) continue;
+    SectionSpan span{i, i + 1};
+    for (size_t j = i + 1; j < lines.size() && !sectionName(lines[j]); ++j) {
+      if (!trim(lines[j]).empty()) span.end = j + 1;
+    }
+    return span;
+  }
+  return std::nullopt;
+}
+
+std::optional<size_t> findKey(const std::vector<std::string>& lines, SectionSpan span,
+                              std::string_view key) {
+  for (size_t i = span.header + 1; i < span.end; ++i) {
+    const auto entry = keyLine(lines[i]);
+    if (entry && equalsIgnoringCase(entry->key, key)) return i;
+  }
+  return std::nullopt;
+}
+
+bool replaceFile(const std::string& path, const Lines& content) {
+  std::string text;
+  for (const auto& line : content.lines) text += line + content.newline;
+
+  mode_t mode = 0644;
+  struct stat existing{};
+  if (stat(path.c_str(), &existing) == 0) mode = existing.st_mode & 07777;
+
+  std::string temporary = path + ".XXXXXX";
+  const int fd = mkstemp(temporary.data());
+  if (fd < 0) return false;
+  bool ok = fchmod(fd, mode) == 0;
+  for (size_t done = 0; ok && done < text.size();) {
+    const ssize_t n = write(fd, text.data() + done, text.size() - done);
+    if (n <= 0) ok = false;
+    else done += static_cast<size_t>(n);
+  }
+  ok = fsync(fd) == 0 && ok;
+  ok = close(fd) == 0 && ok;
+  if (ok) ok = rename(temporary.c_str(), path.c_str()) == 0;
+  if (!ok) unlink(temporary.c_str());
+  return ok;
+}
+
+}  // namespace
+
+std::string nativePath(std::string_view path) {
+  std::string result(path);
+  std::replace(result.begin(), result.end(), '\\', '/');
+  return result;
+}
+
+std::string readString(std::string_view file, std::string_view section, std::string_view key,
+                       std::string_view fallback) {
+  const auto content = readLines(nativePath(file));
+  if (!content) return std::string(fallback);
+  const auto span = findSection(content->lines, section);
+  if (!span) return std::string(fallback);
+  const auto index = findKey(content->lines, *span, key);
+  if (!index) return std::string(fallback);
+  return std::string(unquote(keyLine(content->lines[*index])->value));
+}
+
+int32_t parseLeadingInt(std::string_view text) {
+  text = trim(text);
+  bool negative = false;
+  if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
+    negative = text.front() == '-';
+    text.remove_prefix(1);
+  }
+  uint32_t base = 10;
+  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X') &&
+      std::isxdigit(static_cast<unsigned char>(text[2]))) {
+    base = 16;
+    text.remove_prefix(2);
+  }
+  uint32_t value = 0;
+  for (char c : text) {
+    uint32_t digit;
+    if (c >= '0' && c <= '9') digit = static_cast<uint32_t>(c - '0');
+    else if (base == 16 && std::isxdigit(static_cast<unsigned char>(c)))
+      digit = static_cast<uint32_t>(std::tolower(static_cast<unsigned char>(c)) - 'a' + 10);
+    else break;
+    value = value * base + digit;
+  }
+  return static_cast<int32_t>(negative ? 0u - value : value);
+}
+
+int32_t readInt(std::string_view file, std::string_view section, std::string_view key,
+                int32_t fallback) {
+  const std::string text = readString(file, section, key, "");
+  if (text.empty()) return fallback;
+  return parseLeadingInt(text);
+}
+
+bool writeString(std::string_view file, std::string_view section, std::string_view key,
+                 std::string_view value) {
+  const std::string path = nativePath(file);
+  Lines content = readLines(path).value_or(Lines{});
+  const std::string entry = std::string(trim(key)) + "=" + std::string(value);
+  auto& lines = content.lines;
+  if (const auto span = findSection(lines, section)) {
+    if (const auto index = findKey(lines, *span, key)) {
+      lines[*index] = entry;
+    } else {
+      lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(span->end), entry);
+    }
+  } else {
+    if (!lines.empty() && !trim(lines.back()).empty()) lines.emplace_back();
+    lines.push_back("[" + std::string(trim(section)) + "]");
+    lines.push_back(entry);
+  }
+  return replaceFile(path, content);
+}
+
+bool deleteKey(std::string_view file, std::string_view section, std::string_view key) {
+  const std::string path = nativePath(file);
+  auto content = readLines(path);
+  if (!content) return true;
+  const auto span = findSection(content->lines, section);
+  if (!span) return true;
+  const auto index = findKey(content->lines, *span, key);
+  if (!index) return true;
+  content->lines.erase(content->lines.begin() + static_cast<std::ptrdiff_t>(*index));
+  return replaceFile(path, *content);
+}
+
+}  // namespace platform::profile
