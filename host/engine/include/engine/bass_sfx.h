@@ -1,0 +1,65 @@
+#pragma once
+// The visual plug-in engine, under the operation names the host uses. It loads a plug-in
+// library, drives it through the plug-in contract and shows its frames on a PixelSink.
+//
+// Strings are UTF-8 on this platform: the "W" operations take and return UTF-8 paths and names.
+// Every operation is called from one thread (the host's main thread, or a tool's thread).
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace engine {
+
+// Where a rendered frame goes: a window texture, an image writer, a video pipe.
+class PixelSink {
+ public:
+  virtual ~PixelSink() = default;
+  // A destination for a width x height frame of 0x00RRGGBB words; sets its row pitch in words.
+  // Returning null drops the frame.
+  virtual uint32_t* beginFrame(int width, int height, int* pitch) = 0;
+  // The frame has been written to the destination.
+  virtual void endFrame() = 0;
+};
+
+}  // namespace engine
+
+using HSFX = uint32_t;
+
+enum BassSfxPluginType : int32_t {
+  BASS_SFX_SONIQUE = 0,
+  BASS_SFX_WINAMP = 1,
+  BASS_SFX_WMP = 2,
+  BASS_SFX_BBP = 3,
+};
+
+// Loads a plug-in file. `window` is the PixelSink that later renders may use by default (may be
+// null); width and height give the picture size. Returns 0 and logs the reason when the file is
+// not a usable plug-in.
+HSFX BASS_SFX_PluginCreateW(const char* file, engine::PixelSink* window, int width, int height,
+                            uint32_t flags);
+// Display name, or null for an unknown handle. Valid until the handle is freed.
+const char* BASS_SFX_PluginGetNameW(HSFX handle);
+// Kind code (BassSfxPluginType), or -1 for an unknown handle.
+int32_t BASS_SFX_PluginGetType(HSFX handle);
+// Loads the plug-in's settings and calls its initialise (once per handle).
+bool BASS_SFX_PluginStart(HSFX handle);
+// Renders one frame from the channel's latest audio and shows it on `target` (the handle's
+// window when null). Starts the plug-in first if that has not happened.
+bool BASS_SFX_PluginRender(HSFX handle, uint32_t channel, engine::PixelSink* target);
+// Saves the settings, de-initialises and unloads. Handle 0 and unknown handles are accepted.
+bool BASS_SFX_PluginFree(HSFX handle);
+
+namespace engine {
+
+// The running time that FrameData.milliseconds carries. Default: milliseconds since the first
+// render. A tool rendering at video time installs its own clock; an empty function restores the
+// default.
+void setClock(std::function<uint32_t()> clock);
+
+// Why the last create failed (also written to the log on stderr).
+std::string lastError();
+
+// Folder of the plug-in settings file, and the file itself.
+std::string pluginSettingsFile();
+
+}  // namespace engine
