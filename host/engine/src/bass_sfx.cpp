@@ -1,0 +1,187 @@
+// The engine's handle table and the operations the host calls.
+#include "engine/bass_sfx.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "engine/after_effect.h"
+#include "engine/audio_source.h"
+#include "engine/frame_analyzer.h"
+#include "engine/frame_timing.h"
+#include "platform/app_folders.h"
+#include "plugin_library.h"
+
+namespace engine {
+namespace {
+
+struct PluginInstance {
+  std::unique_ptr<PluginLibrary> library;
+  PixelSink* window = nullptr;
+  int width = 1;
+  int height = 1;
+  std::vector<uint32_t> pixels;  // kept between frames; pitch = width
+  bool started = false;
+  FrameAnalyzer analyzer;
+};
+
+struct EngineState {
+  std::map<HSFX, std::unique_ptr<PluginInstance>> plugins;
+  HSFX nextHandle = 1;
+  std::function<uint32_t()> clock;
+  std::string lastError;
+  FrameTiming lastTiming;
+};
+
+EngineState& state() {
+  static EngineState engine;
+  return engine;
+}
+
+PluginInstance* find(HSFX handle) {
+  const auto found = state().plugins.find(handle);
+  return found == state().plugins.end() ? nullptr : found->second.get();
+}
+
+uint32_t defaultClock() {
+  static const auto start = std::chrono::steady_clock::now();
+  return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                   std::chrono::steady_clock::now() - start)
+                                   .count());
+}
+
+double millisecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+      .count();
+}
+
+void fail(const std::string& reason) {
+  state().lastError = reason;
+  std::fprintf(stderr, "kelvara engine: %s\n", reason.c_str());
+}
+
+// The plug-in's folder becomes the current directory so that its relative file names resolve.
+void enterFolderOf(const std::string& file) {
+  const size_t slash = file.rfind('/');
+  if (slash == std::string::npos) return;
+  const std::string folder = slash == 0 ? "/" : file.substr(0, slash);
+  if (chdir(folder.c_str()) != 0) fail("cannot enter plug-in folder \"" + folder + "\"");
+}
+
+void start(PluginInstance& plugin) {
+  if (plugin.started) return;
+  plugin.started = true;
+  const PluginDescriptor& descriptor = plugin.library->descriptor();
+  const std::string settings = pluginSettingsFile();
+  if (descriptor.loadSettings) descriptor.loadSettings(settings.c_str());
+  if (descriptor.initialise) descriptor.initialise();
+}
+
+}  // namespace
+
+void setClock(std::function<uint32_t()> clock) { state().clock = std::move(clock); }
+
+std::string lastError() { return state().lastError; }
+
+std::string pluginSettingsFile() { return platform::settingsFolder() + "Plugins.ini"; }
+
+FrameTiming lastFrameTiming() { return state().lastTiming; }
+
+}  // namespace engine
+
+using namespace engine;
+
+HSFX BASS_SFX_PluginCreateW(const char* file, PixelSink* window, int width, int height,
+                            uint32_t /*flags*/) {
+  if (!file || !*file) {
+    fail("no plug-in file given");
+    return 0;
+  }
+  std::string error;
+  auto library = PluginLibrary::open(file, error);
+  if (!library) {
+    fail(error);
+    return 0;
+  }
+  enterFolderOf(file);
+  auto plugin = std::make_unique<PluginInstance>();
+  plugin->library = std::move(library);
+  plugin->window = window;
+  plugin->width = std::max(width, 1);
+  plugin->height = std::max(height, 1);
+  plugin->pixels.assign(static_cast<size_t>(plugin->width) * plugin->height, 0);
+  const HSFX handle = state().nextHandle++;
+  if (state().nextHandle == 0) state().nextHandle = 1;
+  state().plugins[handle] = std::move(plugin);
+  return handle;
+}
+
+const char* BASS_SFX_PluginGetNameW(HSFX handle) {
+  PluginInstance* plugin = find(handle);
+  return plugin ? plugin->library->name().c_str() : nullptr;
+}
+
+int32_t BASS_SFX_PluginGetType(HSFX handle) { return find(handle) ? BASS_SFX_SONIQUE : -1; }
+
+bool BASS_SFX_PluginStart(HSFX handle) {
+  PluginInstance* plugin = find(handle);
+  if (!plugin) return false;
+  start(*plugin);
+  return true;
+}
+
+bool BASS_SFX_PluginRender(HSFX handle, uint32_t channel, PixelSink* target) {
+  PluginInstance* plugin = find(handle);
+  if (!plugin) return false;
+  start(*plugin);
+  const PluginDescriptor& descriptor = plugin->library->descriptor();
+  FrameTiming timing;
+
+  auto phase = std::chrono::steady_clock::now();
+  FrameData frame;
+  frame.milliseconds = state().clock ? state().clock() : defaultClock();
+  float samples[2 * WaveformSamples] = {};
+  if (AudioSource* source = findChannel(channel)) source->latestSamples(samples, WaveformSamples);
+  plugin->analyzer.analyse(samples, descriptor.requiredData, frame);
+  timing.audioMs = millisecondsSince(phase);
+
+  phase = std::chrono::steady_clock::now();
+  const int32_t drawn = descriptor.render(plugin->pixels.data(), plugin->width, plugin->height,
+                                          plugin->width, &frame);
+  timing.pluginMs = millisecondsSince(phase);
+
+  phase = std::chrono::steady_clock::now();
+  const bool fade = descriptor.requiredData & AllowEngineEffects;
+  PixelSink* sink = target ? target : plugin->window;
+  int pitch = 0;
+  uint32_t* destination = sink ? sink->beginFrame(plugin->width, plugin->height, &pitch) : nullptr;
+  if (destination) {
+    presentPicture(plugin->pixels.data(), plugin->width, destination, pitch, plugin->width,
+                   plugin->height, fade);
+    sink->endFrame();
+  } else if (fade) {
+    fadePicture(plugin->pixels.data(), plugin->width, plugin->width, plugin->height);
+  }
+  timing.presentMs = millisecondsSince(phase);
+  state().lastTiming = timing;
+  return drawn != 0;
+}
+
+bool BASS_SFX_PluginFree(HSFX handle) {
+  const auto found = state().plugins.find(handle);
+  if (found == state().plugins.end()) return handle == 0;
+  PluginInstance& plugin = *found->second;
+  const PluginDescriptor& descriptor = plugin.library->descriptor();
+  // A plug-in that never loaded its settings would write back zeros: save only after a start.
+  if (plugin.started) {
+    const std::string settings = pluginSettingsFile();
+    if (descriptor.saveSettings) descriptor.saveSettings(settings.c_str());
+    if (descriptor.version >= 1 && descriptor.deinitialise) descriptor.deinitialise();
+  }
+  state().plugins.erase(found);
+  return true;
+}

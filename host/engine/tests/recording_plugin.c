@@ -1,0 +1,78 @@
+/* A plug-in for the engine's tests: it appends every call it receives to the file named by
+ * $RECORDING_PLUGIN_LOG. Compile-time switches make the broken variants the engine must refuse. */
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+#include "visual_plugin.h"
+
+static void record(const char *format, const char *text, long a, long b, long c) {
+  const char *path = getenv("RECORDING_PLUGIN_LOG");
+  FILE *log = path ? fopen(path, "a") : NULL;
+  if (!log) return;
+  fprintf(log, format, text, a, b, c);
+  fputc('\n', log);
+  fclose(log);
+}
+
+static int32_t initialise(void) {
+  char folder[4096];
+  record("initialise cwd=%s", getcwd(folder, sizeof folder) ? folder : "?", 0, 0, 0);
+  return 1;
+}
+
+static int32_t render(uint32_t *pixels, int32_t width, int32_t height, int32_t pitch,
+                      FrameData *data) {
+  record("render%s %ldx%ld pitch %ld", "", width, height, pitch);
+  record("frame%s ms=%ld wave0=%ld spectrum8=%ld", "", (long)data->milliseconds,
+         data->waveform[0][0], data->spectrum[0][8]);
+  /* Pixel (0,0) counts frames; pixel (1,0) is set to white once, for the after-effect. */
+  static int frames;
+  pixels[0] += 1;
+  if (++frames == 1 && width > 1) pixels[1] = 0xFFFFFFFFu;
+  return 1;
+}
+
+static int32_t saveSettings(const char *file) {
+  record("save %s", file, 0, 0, 0);
+  return 1;
+}
+static int32_t loadSettings(const char *file) {
+  record("load %s", file, 0, 0, 0);
+  return 1;
+}
+static int32_t deinitialise(void) {
+  record("deinitialise%s", "", 0, 0, 0);
+  return 1;
+}
+static int32_t strayCall(void) {
+  record("called a word past a version 0 record%s", "", 0, 0, 0);
+  return 1;
+}
+
+#ifndef VERSION
+#define VERSION 1
+#endif
+#ifndef NAME
+#define NAME "Recording Plugin"
+#endif
+#ifndef REQUIRED
+#define REQUIRED (RequireWaveform | RequireSpectrum)
+#endif
+
+/* A version 0 record is followed by words that are not part of it. */
+static __attribute__((used)) struct {
+  PluginDescriptor descriptor;
+} module = {{VERSION, NAME, REQUIRED, initialise, render, saveSettings, loadSettings,
+             VERSION >= 1 ? deinitialise : (int32_t(*)(void))strayCall, NULL, NULL}};
+
+#ifndef NO_QUERY_MODULE
+__attribute__((visibility("default"))) PluginDescriptor *QueryModule(void) {
+#ifdef NULL_DESCRIPTOR
+  return NULL;
+#else
+  return &module.descriptor;
+#endif
+}
+#endif

@@ -1,0 +1,112 @@
+// kelvara-bench: time per frame of every plug-in (or the ones named) at one picture size, from
+// the demo music, and the engine's own cost per frame measured apart.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "common/command_line.h"
+#include "common/offline_renderer.h"
+#include "common/plugin_catalog.h"
+#include "engine/after_effect.h"
+#include "engine/bass_sfx.h"
+#include "engine/clip_source.h"
+#include "engine/frame_analyzer.h"
+#include "engine/frame_timing.h"
+
+namespace {
+
+const char* const Program = "kelvara-bench";
+constexpr double DemoStartMs = 8000;  // where the drums play
+
+struct Summary {
+  double min, median, max;
+};
+
+Summary summarise(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return {values.front(), values[values.size() / 2], values.back()};
+}
+
+void printRow(const std::string& name, const Summary& s) {
+  std::printf("| %-28s | %8.2f | %8.2f | %8.2f | %8.1f |\n", name.c_str(), s.min, s.median, s.max,
+              s.median > 0 ? 1000.0 / s.median : 0.0);
+}
+
+// Frame data with the FFT, the after-effect and the copy to a destination, without a plug-in.
+Summary measureEngine(engine::ClipSource& audio, int width, int height, int frames) {
+  engine::FrameAnalyzer analyzer;
+  std::vector<uint32_t> picture(static_cast<size_t>(width) * height, 0x00808080);
+  std::vector<uint32_t> destination(picture.size());
+  std::vector<double> times;
+  float samples[2 * WaveformSamples];
+  FrameData frame{};
+  for (int i = 0; i < frames; ++i) {
+    const auto start = std::chrono::steady_clock::now();
+    audio.setTime(DemoStartMs + i * 1000.0 / 30);
+    audio.latestSamples(samples, WaveformSamples);
+    analyzer.analyse(samples, RequireWaveform | RequireSpectrum, frame);
+    engine::presentPicture(picture.data(), width, destination.data(), width, width, height, true);
+    times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+  }
+  return summarise(times);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int width = 1920, height = 1080;
+  double frames = 200;
+  std::vector<std::string> names;
+  for (int i = 1; i < argc; ++i) {
+    const std::string option = argv[i];
+    if (option == "--help" || option == "-h") {
+      std::printf("usage: kelvara-bench [--size WxH] [--frames N] [plug-in ...]\n");
+      return 0;
+    }
+    if (option == "--size" && i + 1 < argc) {
+      if (!tools::parseSize(argv[++i], width, height)) tools::failUsage(Program, "bad size");
+    } else if (option == "--frames" && i + 1 < argc) {
+      if (!tools::parseNumber(argv[++i], frames) || frames < 1) tools::failUsage(Program, "bad frame count");
+    } else {
+      names.push_back(option);
+    }
+  }
+  std::vector<std::string> plugins;
+  const std::string root = tools::defaultPluginRoot();
+  if (names.empty()) {
+    for (const auto& file : tools::findPluginFiles(root)) plugins.push_back(file.path);
+  }
+  for (const auto& name : names) {
+    const std::string path = tools::resolvePlugin(name, root);
+    if (path.empty()) tools::failUsage(Program, "no plug-in named \"" + name + "\"");
+    plugins.push_back(path);
+  }
+
+  engine::ClipSource audio(engine::makeDemoMusic());
+  std::printf("%dx%d, %d frames each, demo music from %.0f s\n\n", width, height,
+              static_cast<int>(frames), DemoStartMs / 1000);
+  std::printf("| %-28s | %8s | %8s | %8s | %8s |\n", "plug-in", "min ms", "median", "max ms", "fps");
+  std::printf("|%s|%s|%s|%s|%s|\n", std::string(30, '-').c_str(), std::string(10, '-').c_str(),
+              std::string(10, '-').c_str(), std::string(10, '-').c_str(), std::string(10, '-').c_str());
+  int failures = 0;
+  for (const auto& path : plugins) {
+    std::vector<double> times;
+    tools::RenderJob job{path, &audio, width, height, 30, DemoStartMs, static_cast<int>(frames)};
+    std::string error;
+    const bool ok = tools::renderOffline(job, [&](const uint32_t*, int, int, std::string&) {
+      times.push_back(engine::lastFrameTiming().pluginMs);
+      return true;
+    }, error);
+    if (!ok) {
+      std::printf("| %-28s | %s\n", std::filesystem::path(path).filename().c_str(), error.c_str());
+      ++failures;
+      continue;
+    }
+    printRow(std::filesystem::path(path).filename().string(), summarise(times));
+  }
+  printRow("(engine: audio, after-effect, copy)", measureEngine(audio, width, height, static_cast<int>(frames)));
+  return failures ? 1 : 0;
+}

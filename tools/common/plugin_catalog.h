@@ -1,0 +1,21 @@
+#pragma once
+// The plug-in files of the build tree (or an installed tree): everything under Plugins/ beside
+// the program whose name ends in .svp or .dll.
+#include <string>
+#include <vector>
+
+namespace tools {
+
+struct PluginFile {
+  std::string path;  // absolute
+  std::string stem;  // file name without folder and extension
+};
+
+std::vector<PluginFile> findPluginFiles(const std::string& pluginRoot);
+std::string defaultPluginRoot();  // <program folder>/Plugins
+
+// A plug-in named by path, by file name without extension, or by display name (ignoring case).
+// Returns an empty string when nothing matches.
+std::string resolvePlugin(const std::string& nameOrPath, const std::string& pluginRoot);
+
+}  // namespace tools
