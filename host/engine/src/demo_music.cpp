@@ -39,7 +39,7 @@ double kick(double t) {  // t: seconds since the hit
   if (t > 0.4) return 0;
   // The pitch falls from 135 Hz to 45 Hz; phase is the integral of the frequency.
   const double phase = TwoPi * (45 * t + 90 * (1 - std::exp(-30 * t)) / 30);
-  return 0.95 * std::exp(-6 * t) * std::sin(phase);
+  return 0.95 * std::exp(-9 * t) * std::sin(phase);
 }
 
 double snare(double t, int64_t sample) {
@@ -50,18 +50,30 @@ double snare(double t, int64_t sample) {
 double hat(double t, int64_t sample) {
   if (t > 0.08) return 0;
   const double bright = noiseAt(sample) - noiseAt(sample - 1);  // a crude high-pass
-  return 0.12 * std::exp(-60 * t) * bright;
+  return 0.3 * std::exp(-60 * t) * bright;
 }
 
 double bass(double root, double t) {  // t: seconds since the note began
   const double envelope = std::exp(-4 * t) * std::min(1.0, t * 200);
   const double phase = TwoPi * root * t;
-  return envelope * (0.45 * std::sin(phase) + 0.2 * std::sin(2 * phase) + 0.1 * std::sin(3 * phase));
+  return envelope * (0.1 * std::sin(phase) + 0.06 * std::sin(2 * phase) + 0.03 * std::sin(3 * phase));
 }
 
 double chordVoice(double frequency, double t, double barT) {
   const double swell = std::min(1.0, barT * 4) * (0.7 + 0.3 * std::exp(-barT));
-  return 0.07 * swell * (std::sin(TwoPi * frequency * t) + 0.3 * std::sin(TwoPi * 2 * frequency * t));
+  return 0.06 * swell * (std::sin(TwoPi * frequency * t) + 0.3 * std::sin(TwoPi * 2 * frequency * t));
+}
+
+// A bright arpeggio over the chord in sixteenth notes, rich in harmonics (up to about 7 kHz).
+double arpeggio(const double* tones, double t) {
+  constexpr double Sixteenth = BeatSeconds / 4;
+  const int step = static_cast<int>(t / Sixteenth);
+  const double noteT = t - step * Sixteenth;
+  const double frequency = 4 * tones[step % 3];
+  double sum = 0;
+  for (int harmonic = 1; harmonic <= 5; ++harmonic)
+    sum += std::sin(TwoPi * harmonic * frequency * noteT) / harmonic;
+  return 0.05 * std::exp(-14 * noteT) * sum;
 }
 
 }  // namespace
@@ -81,16 +93,19 @@ std::vector<float> makeDemoMusic() {
     double left = 0, right = 0;
     const double quiet = bar < 2 ? 0.4 : 1.0;
     for (int v = 0; v < 3; ++v) {
-      const double voice = quiet * chordVoice(ChordTones[chord][v], t, barT);
+      const double voice = quiet * chordVoice(2 * ChordTones[chord][v], t, barT);
       left += voice * (1.0 - 0.3 * v);
       right += voice * (0.4 + 0.3 * v);
     }
     if (bar >= 1) {
       // Root on the beat, octave on the off-beat.
       const bool offBeat = eighthT != beatT;
-      const double b = bass(BassRoots[chord] * (offBeat ? 2 : 1), eighthT);
+      const double b = bass(BassRoots[chord] * (offBeat ? 4 : 2), eighthT);
       left += b;
       right += b;
+      const double a = arpeggio(ChordTones[chord], t);
+      left += 0.5 * a;
+      right += a;
     }
     if (drumsPlay(bar)) {
       const double k = kick(beatT);

@@ -36,8 +36,8 @@ TEST(FrameAnalyzer, FullScaleSinePeaksAtItsBinPerChannel) {
     const auto samples = stereoSine(bin, 1.0, 0.25);
     analyzer.analyse(samples.data(), RequireWaveform | RequireSpectrum, frame);
     EXPECT_EQ(frame.spectrum[0][bin], 255) << "bin " << bin;
-    // A quarter of full scale: 255 * sqrt(0.25).
-    EXPECT_NEAR(frame.spectrum[1][bin], 127, 1) << "bin " << bin;
+    // A quarter of full scale: 255 * 0.25^0.7.
+    EXPECT_NEAR(frame.spectrum[1][bin], 97, 1) << "bin " << bin;
     // Hann leakage reaches the neighbours only; bins far away stay at (almost) nothing.
     for (int other = 0; other < SpectrumBins; ++other) {
       if (std::abs(other - bin) > 2) {

@@ -6,14 +6,14 @@
 // gives 1.0, then mapped through a power curve, byte = 255 * m^SpectrumExponent, rounded and limited
 // to 255. Silence gives 0, a full-scale sine 255 at its bin. The exponent compresses the
 // range so that kick drums of mastered music reach the levels the plug-ins treat as a beat while
-// quiet passages stay low.
+// quiet passages stay low; kelvara-calibrate measures the spread on recordings.
 #include <cstdint>
 
 #include "visual_plugin.h"
 
 namespace engine {
 
-inline constexpr float SpectrumExponent = 0.5f;
+inline constexpr float SpectrumExponent = 0.7f;
 
 uint8_t spectrumByte(float normalisedMagnitude);
 int8_t waveformByte(float sample);

@@ -1,0 +1,114 @@
+// Checks every plug-in library against the contract: it exports only its entry points, and it
+// draws inside the picture at every size and pitch, whatever the audio.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "plugin_harness.h"
+
+namespace {
+
+std::string pluginPath;  // from the command line
+
+using testing_support::Picture;
+using testing_support::PluginLibrary;
+
+std::set<std::string> definedDynamicSymbols(const std::string& file) {
+  const std::string command = "nm -D --defined-only '" + file + "' 2>/dev/null";
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+  std::set<std::string> names;
+  char line[1024];
+  while (pipe && std::fgets(line, sizeof line, pipe.get())) {
+    std::istringstream fields(line);
+    std::string address, kind, name;
+    if (fields >> address >> kind >> name) names.insert(name.substr(0, name.find('@')));
+  }
+  return names;
+}
+
+// Audio that plug-ins meet: silence, the loudest possible bytes, a moderate sine, noise.
+std::vector<FrameData> testFrames() {
+  std::vector<FrameData> frames;
+  frames.push_back(testing_support::silentFrame(0));
+  FrameData loudest = testing_support::silentFrame(33);
+  for (int c = 0; c < 2; ++c) {
+    for (int i = 0; i < WaveformSamples; ++i) loudest.waveform[c][i] = i % 2 ? 127 : -128;
+    std::memset(loudest.spectrum[c], 255, SpectrumBins);
+  }
+  frames.push_back(loudest);
+  frames.push_back(testing_support::sineFrame(66, 3, 90, 120));
+  FrameData noise = testing_support::silentFrame(99);
+  uint32_t state = 12345;
+  for (int c = 0; c < 2; ++c) {
+    for (int i = 0; i < WaveformSamples; ++i) noise.waveform[c][i] = static_cast<int8_t>((state = state * 1103515245u + 12345u) >> 24);
+    for (int i = 0; i < SpectrumBins; ++i) noise.spectrum[c][i] = static_cast<uint8_t>((state = state * 1103515245u + 12345u) >> 24);
+  }
+  frames.push_back(noise);
+  frames.push_back(testing_support::silentFrame(5));  // time going backwards
+  return frames;
+}
+
+TEST(PluginConformance, ExportsOnlyItsEntryPoints) {
+  const auto symbols = definedDynamicSymbols(pluginPath);
+  ASSERT_TRUE(symbols.count("QueryModule")) << pluginPath;
+  for (const auto& name : symbols) {
+    EXPECT_TRUE(name == "QueryModule" || name == "TavrixAPI") << "also exported: " << name;
+  }
+}
+
+TEST(PluginConformance, DescriptorIsUsable) {
+  PluginLibrary library(pluginPath);
+  const PluginDescriptor& d = library.descriptor();
+  EXPECT_LE(d.version, 3u);
+  ASSERT_NE(d.name, nullptr);
+  EXPECT_GT(std::strlen(d.name), 0u);
+  EXPECT_NE(d.render, nullptr);
+  EXPECT_EQ(d.requiredData & ~7u, 0u);
+}
+
+TEST(PluginConformance, DrawsOnlyInsideThePictureAtAnySize) {
+  struct Size {
+    int width, height, pitch;
+  };
+  const Size sizes[] = {{1, 1, 1},     {1, 1, 9},     {3, 2, 3},       {3, 2, 8},
+                        {2, 7, 5},     {17, 9, 29},   {64, 48, 64},    {300, 200, 333},
+                        {1920, 1080, 1936}, {3840, 2160, 3840}};
+  const auto frames = testFrames();
+  const std::string settings =
+      (std::filesystem::temp_directory_path() / ("kelvara-conformance-" + std::to_string(getpid()) + ".ini")).string();
+  for (const auto& size : sizes) {
+    // A fresh library for every size: plug-ins size their tables on the first frame.
+    PluginLibrary library(pluginPath);
+    PluginDescriptor& plugin = library.descriptor();
+    if (plugin.loadSettings) plugin.loadSettings(settings.c_str());
+    if (plugin.initialise) plugin.initialise();
+    Picture picture(size.width, size.height, size.pitch);
+    const bool large = size.width >= 1920;
+    for (size_t i = 0; i < (large ? 2 : frames.size()); ++i) {
+      FrameData frame = frames[large ? i + 1 : i];
+      picture.render(plugin, frame);
+      ASSERT_TRUE(picture.outsideUntouched())
+          << size.width << "x" << size.height << " pitch " << size.pitch << ", frame " << i;
+    }
+    if (plugin.version >= 1 && plugin.deinitialise) plugin.deinitialise();
+  }
+  std::filesystem::remove(settings);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: plugin_conformance_tests PLUGIN-FILE\n");
+    return 2;
+  }
+  pluginPath = argv[1];
+  return RUN_ALL_TESTS();
+}
