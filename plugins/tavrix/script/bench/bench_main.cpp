@@ -1,0 +1,138 @@
+// Times the two figures the script runtime is held to, in a Release build:
+//   1. the built-in default move script run once per pixel of a 1920x1080 map, including the
+//      binding of X, Y, Radius and Theta and the source point of every pixel;
+//   2. compiling a 300-line script.
+// Usage: tavrix_script_bench [width height]
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/runtime_random.h"
+#include "script/compiler.h"
+#include "script/runtime.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using quarbel::ScriptContext;
+
+const char* DefaultMoveScript =
+    "(declare init (set $usePolar 1) (set $useAspect 1) (set $a0 (+ 2 (rnd 16))) "
+    "(set $a1 (+ .002 (rnd .02))) (set $a2 (+ .002 (rnd .006)))) "
+    "(declare move (set $srcRadius (pos (- $radius $a2))) "
+    "(set $srcTheta (+ $theta (* $a1 (sin (* $a0 $radius))))))";
+
+double millisecondsSince(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// One move map the way the move layer computes it: 16.16 source points per pixel.
+struct MoveBinding {
+  double *x, *y, *radius, *theta, *srcX, *srcY, *srcRadius, *srcTheta;
+  bool requireRadius, requireTheta, usePolar, useAspect;
+  const quarbel::ScriptNode* move;
+};
+
+MoveBinding bindMoveScript(ScriptContext& context) {
+  quarbel::RunCommonSetUp(context);
+  auto cell = [&](const char* name) { return quarbel::FindVariable(context, name); };
+  MoveBinding b{cell("X"),    cell("Y"),    cell("Radius"),    cell("Theta"),
+                cell("SrcX"), cell("SrcY"), cell("SrcRadius"), cell("SrcTheta"),
+                false,        false,        false,             false,
+                quarbel::FindDeclaration(context, "move")};
+  b.usePolar = quarbel::GetVariable(context, "UsePolar") != 0;
+  b.requireRadius = quarbel::GetVariable(context, "RequireRadius") != 0 || b.usePolar;
+  b.requireTheta = quarbel::GetVariable(context, "RequireTheta") != 0 || b.usePolar;
+  b.useAspect = quarbel::GetVariable(context, "UseAspect") != 0;
+  return b;
+}
+
+void computeMap(ScriptContext& context, const MoveBinding& b, int width, int height,
+                std::vector<int32_t>& map) {
+  double hs = width / 2.0, vs = height / 2.0;
+  if (b.useAspect) hs = vs = std::max(hs, vs);
+  int32_t* entry = map.data();
+  for (int row = 0; row < height; ++row) {
+    for (int column = 0; column < width; ++column) {
+      double x = (column - width / 2.0) / hs, y = (row - height / 2.0) / vs;
+      *b.x = *b.srcX = x;
+      *b.y = *b.srcY = y;
+      if (b.requireRadius) *b.radius = *b.srcRadius = std::sqrt(x * x + y * y);
+      if (b.requireTheta) *b.theta = *b.srcTheta = std::atan2(y, x);
+      quarbel::Evaluate(context, b.move);
+      if (b.usePolar) {
+        x = std::cos(*b.srcTheta) * *b.srcRadius;
+        y = std::sin(*b.srcTheta) * *b.srcRadius;
+      } else {
+        x = *b.srcX;
+        y = *b.srcY;
+      }
+      double px = width / 2.0 + x * hs, py = height / 2.0 + y * vs;
+      if (!(px >= 0)) px = 0;
+      if (px > width - 1) px = width - 1;
+      if (!(py >= 0)) py = 0;
+      if (py > height - 1) py = height - 1;
+      *entry++ = static_cast<int32_t>(px * 65536);
+      *entry++ = static_cast<int32_t>(py * 65536);
+    }
+  }
+}
+
+// A 300-line script in the style of the ones users write.
+std::string threeHundredLineScript() {
+  std::string text = "// generated for timing\n(declare init\n";
+  int lines = 2;
+  for (int i = 0; lines < 150; ++i, ++lines) {
+    text += "  (set $k" + std::to_string(i) + " (+ " + std::to_string(i) + ".5 (rnd 0.25)))\n";
+  }
+  text += ")\n(declare move\n";
+  lines += 2;
+  for (int i = 0; lines < 299; ++i, ++lines) {
+    text += "  (set [$table " + std::to_string(i % 64) + "] (* $k" + std::to_string(i % 100) +
+            " (sin (+ $radius (wrap (* $theta 0.5) -1 1)))))  // line " + std::to_string(lines) +
+            "\n";
+  }
+  return text + ")\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int width = argc >= 3 ? std::atoi(argv[1]) : 1920;
+  const int height = argc >= 3 ? std::atoi(argv[2]) : 1080;
+  if (width < 1 || height < 1) return 2;
+
+  quarbel::StageBuiltInScript(DefaultMoveScript);
+  auto context = quarbel::CompileScript(nullptr);
+  if (!context) return 1;
+  std::vector<int32_t> map(static_cast<size_t>(width) * height * 2);
+  std::vector<double> runs;
+  for (int run = 0; run < 5; ++run) {
+    platform::srand(static_cast<uint32_t>(run + 1));
+    const MoveBinding binding = bindMoveScript(*context);
+    const auto start = Clock::now();
+    computeMap(*context, binding, width, height, map);
+    runs.push_back(millisecondsSince(start));
+  }
+  std::sort(runs.begin(), runs.end());
+  const double pixels = static_cast<double>(width) * height;
+  std::printf("default move script, %dx%d map: best %.1f ms, median %.1f ms (%.1f ns per pixel)\n",
+              width, height, runs.front(), runs[runs.size() / 2], runs[runs.size() / 2] * 1e6 / pixels);
+
+  const std::string script = threeHundredLineScript();
+  quarbel::StageBuiltInScript(script);
+  const int compiles = 200;
+  const auto start = Clock::now();
+  size_t declarations = 0;
+  for (int i = 0; i < compiles; ++i) declarations += quarbel::CompileScript(nullptr)->declarationCount();
+  const double perCompile = millisecondsSince(start) / compiles;
+  std::printf("compile of a %zu-line script: %.3f ms (mean of %d, %zu declarations each)\n",
+              static_cast<size_t>(std::count(script.begin(), script.end(), '\n')), perCompile,
+              compiles, declarations / compiles);
+  return 0;
+}

@@ -1,0 +1,75 @@
+#pragma once
+// The routine of every entry of the function table.
+#include "script/script_context.h"
+
+namespace quarbel::builtins {
+
+#define QUARBEL_ROUTINE(name) double name(ScriptContext& context, const ScriptNode& call)
+
+// builtins_values.cpp
+QUARBEL_ROUTINE(block);
+QUARBEL_ROUTINE(add);
+QUARBEL_ROUTINE(subtract);
+QUARBEL_ROUTINE(multiply);
+QUARBEL_ROUTINE(divide);
+QUARBEL_ROUTINE(remainder);
+QUARBEL_ROUTINE(logicalAnd);
+QUARBEL_ROUTINE(logicalOr);
+QUARBEL_ROUTINE(logicalNot);
+QUARBEL_ROUTINE(equal);
+QUARBEL_ROUTINE(notEqual);
+QUARBEL_ROUTINE(less);
+QUARBEL_ROUTINE(lessOrEqual);
+QUARBEL_ROUTINE(greater);
+QUARBEL_ROUTINE(greaterOrEqual);
+QUARBEL_ROUTINE(echo);
+QUARBEL_ROUTINE(ifThenElse);
+QUARBEL_ROUTINE(random);
+QUARBEL_ROUTINE(wrap);
+QUARBEL_ROUTINE(clamp);
+QUARBEL_ROUTINE(bitwiseAnd);
+QUARBEL_ROUTINE(bitwiseOr);
+QUARBEL_ROUTINE(shiftLeft);
+QUARBEL_ROUTINE(shiftRight);
+QUARBEL_ROUTINE(selectCase);
+
+// builtins_math.cpp
+QUARBEL_ROUTINE(sine);
+QUARBEL_ROUTINE(cosine);
+QUARBEL_ROUTINE(tangent);
+QUARBEL_ROUTINE(absolute);
+QUARBEL_ROUTINE(floorOf);
+QUARBEL_ROUTINE(squareRoot);
+QUARBEL_ROUTINE(arcTangent);
+QUARBEL_ROUTINE(arcSine);
+QUARBEL_ROUTINE(arcCosine);
+QUARBEL_ROUTINE(sign);
+QUARBEL_ROUTINE(logarithm);
+QUARBEL_ROUTINE(exponential);
+QUARBEL_ROUTINE(power);
+QUARBEL_ROUTINE(positive);
+QUARBEL_ROUTINE(negate);
+
+// builtins_targets.cpp
+QUARBEL_ROUTINE(assign);
+QUARBEL_ROUTINE(addTo);
+QUARBEL_ROUTINE(subtractFrom);
+QUARBEL_ROUTINE(divideBy);
+QUARBEL_ROUTINE(multiplyBy);
+QUARBEL_ROUTINE(remainderBy);
+QUARBEL_ROUTINE(loop);
+QUARBEL_ROUTINE(whileLoop);
+QUARBEL_ROUTINE(polar);
+QUARBEL_ROUTINE(cartesian);
+QUARBEL_ROUTINE(rotationSetUp);
+QUARBEL_ROUTINE(rotate);
+
+// audio.cpp
+QUARBEL_ROUTINE(leftSpectrum);
+QUARBEL_ROUTINE(rightSpectrum);
+QUARBEL_ROUTINE(leftWaveform);
+QUARBEL_ROUTINE(rightWaveform);
+
+#undef QUARBEL_ROUTINE
+
+}  // namespace quarbel::builtins
