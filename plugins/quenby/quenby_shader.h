@@ -1,0 +1,85 @@
+#pragma once
+// The per-frame arithmetic of Quenby: spectrum bands, the palette, the shader parameters and the
+// per-pixel colour. Everything here is plain functions on plain data, so that the plug-in and its
+// tests share one copy of each formula.
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "visual_plugin.h"
+
+namespace quenby {
+
+// Three sums over both channels (left + right byte of each bin), each divided by
+// bins x 512 = 65536, so each lies in [0, 0.996].
+struct BandLevels {
+  float low = 0;     // bins 0..127
+  float middle = 0;  // bins 64..191
+  float high = 0;    // bins 128..255
+};
+BandLevels measureBands(const FrameData& frame);
+
+// Combine modes with the previous picture.
+enum CombineMode : int32_t { SoftBlend = 0, Add = 1, Average = 2, Replace = 3 };
+
+struct PaletteEntry {
+  uint8_t red = 0, green = 0, blue = 0;
+  uint8_t weight = 0;  // blend weight of mode SoftBlend, in 1/256
+};
+using Palette = std::array<PaletteEntry, 256>;
+
+// Rebuilt every frame: bright at 0, dark at 127, bright again toward 255 with channels rotated.
+Palette buildPalette(const BandLevels& bands, int32_t mode);
+
+// The shader's floats. ripplePhase etc. are rebuilt from the bands every frame; twistSign and
+// previousBass carry over from frame to frame.
+struct ShaderParameters {
+  float armsFactor = 0;    // a: arms / 2
+  float twist = 0;         // b: signed bass, radians per radius unit
+  float rippleDepth = 0;   // d
+  float rippleScale = 8;   // e: radius units per radian of the inner sine
+  float ripplePhase = 0;   // f
+  float twistSign = 1;
+  float previousBass = 0;
+};
+// Updates `parameters` for a new frame; a bass more than doubled since last frame reverses the
+// twist.
+void updateShaderParameters(ShaderParameters& parameters, const BandLevels& bands,
+                            float halfArms);
+
+// Radius (in pixels x zoom) and angle (radians, atan2 of column offset over row offset) of every
+// pixel about the picture centre, row by row.
+struct PolarPoint {
+  float radius;
+  float angle;
+};
+std::vector<PolarPoint> buildPolarTable(int32_t width, int32_t height, float zoom);
+
+// Palette index 0..254 of one pixel. Row and column give the 2 x 2 ordered dither.
+// exactPaletteIndex evaluates with the runtime's sin. rowPaletteIndices gives the same indices
+// faster for the columns [firstColumn, firstColumn + count) of one row, whose records start at
+// rowPoints (column 0); indices[i] belongs to column firstColumn + i.
+int exactPaletteIndex(const ShaderParameters& parameters, PolarPoint point, int32_t row,
+                      int32_t column);
+// count is at most MaxRowChunk, and firstColumn even.
+inline constexpr int32_t MaxRowChunk = 256;
+void rowPaletteIndices(const ShaderParameters& parameters, const PolarPoint* rowPoints,
+                       int32_t row, int32_t firstColumn, int32_t count, uint8_t* indices);
+
+// The new pixel (top byte 0) from the old one and a palette entry.
+uint32_t combine(uint32_t old, const PaletteEntry& entry, int32_t mode);
+
+// Each channel of a combined pixel depends only on that channel's old value, the entry and the
+// mode: row `index` holds, for every old value o, the combine of the grey pixel (o, o, o) with
+// palette[index].
+struct CombineTable {
+  uint32_t rows[256][256];
+};
+void buildCombineTable(const Palette& palette, int32_t mode, CombineTable& table);
+
+// The shader for the rows [firstRow, endRow) of the picture.
+void shadeRows(uint32_t* pixels, int32_t width, int32_t pitch, int32_t firstRow, int32_t endRow,
+               const std::vector<PolarPoint>& polarTable, const ShaderParameters& parameters,
+               const CombineTable& combineTable);
+
+}  // namespace quenby
