@@ -80,8 +80,9 @@ int main(int argc, char** argv) {
     for (const auto& file : tools::findPluginFiles(root)) plugins.push_back(file.path);
   }
   for (const auto& name : names) {
-    const std::string path = tools::resolvePlugin(name, root);
-    if (path.empty()) tools::failUsage(Program, "no plug-in named \"" + name + "\"");
+    std::string error;
+    const std::string path = tools::resolvePlugin(name, root, error);
+    if (path.empty()) tools::failUsage(Program, error);
     plugins.push_back(path);
   }
 

@@ -12,6 +12,7 @@
 #include "common/offline_renderer.h"
 #include "common/plugin_catalog.h"
 #include "common/video_pipe.h"
+#include "engine/bass_sfx.h"
 #include "engine/clip_source.h"
 
 namespace fs = std::filesystem;
@@ -76,8 +77,9 @@ int main(int argc, char** argv) {
   if (length < 0 || length > available) length = available;
   const int frames = std::max(1, static_cast<int>(std::ceil(length * fps - 1e-9)));
 
-  const std::string pluginPath = tools::resolvePlugin(plugin, tools::defaultPluginRoot());
-  if (pluginPath.empty()) failUsage(Program, "no plug-in named \"" + plugin + "\"");
+  engine::setLog([](const std::string&) {});  // reasons reach the user through failUsage
+  const std::string pluginPath = tools::resolvePlugin(plugin, tools::defaultPluginRoot(), error);
+  if (pluginPath.empty()) failUsage(Program, error);
 
   // The engine makes the plug-in's folder current: work with absolute paths from here on.
   out = fs::absolute(out).string();
@@ -114,6 +116,7 @@ int main(int argc, char** argv) {
       error, [&](int done) { bar.update(done); });
   bar.finish();
   const bool finished = ok && (!video || pipe.finish(error));
+  pipe.cancel();
   if (!audioWav.empty()) fs::remove(audioWav);
   if (!finished) failUsage(Program, error);
   std::printf("%s: %d frames of %s at %dx%d -> %s\n", Program, frames, fs::path(pluginPath).filename().c_str(),

@@ -79,6 +79,8 @@ void ProgressBar::update(int done) {
   std::fflush(stderr);
 }
 
-void ProgressBar::finish() { std::fputc('\n', stderr); }
+void ProgressBar::finish() {
+  if (lastMs_ >= 0) std::fputc('\n', stderr);
+}
 
 }  // namespace tools

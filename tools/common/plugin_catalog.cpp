@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include "engine/bass_sfx.h"
+
 #include "platform/app_folders.h"
 
 namespace fs = std::filesystem;
@@ -29,23 +30,42 @@ std::vector<PluginFile> findPluginFiles(const std::string& pluginRoot) {
 
 std::string defaultPluginRoot() { return platform::programFolder() + "Plugins"; }
 
-std::string resolvePlugin(const std::string& nameOrPath, const std::string& pluginRoot) {
-  if (nameOrPath.find('/') != std::string::npos || fs::exists(nameOrPath)) {
-    return fs::exists(nameOrPath) ? fs::absolute(nameOrPath).string() : std::string();
-  }
-  const auto files = findPluginFiles(pluginRoot);
-  for (const auto& file : files)
-    if (strcasecmp(file.stem.c_str(), nameOrPath.c_str()) == 0) return file.path;
-  const std::string folder = fs::current_path().string();
-  std::string found;
-  for (const auto& file : files) {
-    const HSFX handle = BASS_SFX_PluginCreateW(file.path.c_str(), nullptr, 1, 1, 0);
-    const char* name = BASS_SFX_PluginGetNameW(handle);
-    if (name && strcasecmp(name, nameOrPath.c_str()) == 0) found = file.path;
-    BASS_SFX_PluginFree(handle);
-    if (!found.empty()) break;
-  }
+namespace {
+
+// Display name of a plug-in file, or empty when it does not load (reason in `error`).
+std::string displayName(const std::string& path, std::string& error) {
+  const fs::path folder = fs::current_path();
+  const HSFX handle = BASS_SFX_PluginCreateW(path.c_str(), nullptr, 1, 1, 0);
+  const char* name = BASS_SFX_PluginGetNameW(handle);
+  std::string result = name ? name : "";
+  if (!handle) error = engine::lastError();
+  BASS_SFX_PluginFree(handle);
   fs::current_path(folder);
+  return result;
+}
+
+}  // namespace
+
+std::string resolvePlugin(const std::string& nameOrPath, const std::string& pluginRoot,
+                          std::string& error) {
+  std::string found;
+  if (nameOrPath.find('/') != std::string::npos || fs::exists(nameOrPath)) {
+    found = fs::absolute(nameOrPath).string();
+  } else {
+    const auto files = findPluginFiles(pluginRoot);
+    for (const auto& file : files)
+      if (found.empty() && strcasecmp(file.stem.c_str(), nameOrPath.c_str()) == 0) found = file.path;
+    for (size_t i = 0; found.empty() && i < files.size(); ++i) {
+      std::string ignored;
+      if (strcasecmp(displayName(files[i].path, ignored).c_str(), nameOrPath.c_str()) == 0)
+        found = files[i].path;
+    }
+    if (found.empty()) {
+      error = "no plug-in named \"" + nameOrPath + "\" under " + pluginRoot;
+      return {};
+    }
+  }
+  if (displayName(found, error).empty()) return {};
   return found;
 }
 

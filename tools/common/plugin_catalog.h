@@ -14,8 +14,10 @@ struct PluginFile {
 std::vector<PluginFile> findPluginFiles(const std::string& pluginRoot);
 std::string defaultPluginRoot();  // <program folder>/Plugins
 
-// A plug-in named by path, by file name without extension, or by display name (ignoring case).
-// Returns an empty string when nothing matches.
-std::string resolvePlugin(const std::string& nameOrPath, const std::string& pluginRoot);
+// A plug-in named by path, by file name without extension, or by display name (ignoring case),
+// checked by loading it once. Returns an empty string and the reason when there is none or it
+// does not load.
+std::string resolvePlugin(const std::string& nameOrPath, const std::string& pluginRoot,
+                          std::string& error);
 
 }  // namespace tools

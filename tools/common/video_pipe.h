@@ -20,6 +20,8 @@ class VideoPipe {
   bool writeFrame(const uint32_t* pixels, int pitch, std::string& error);
   // Waits for ffmpeg and moves the finished file to its name.
   bool finish(std::string& error);
+  // Stops ffmpeg and removes the unfinished file (nothing happens after finish succeeded).
+  void cancel() { abandon(); }
 
  private:
   void abandon();

@@ -33,6 +33,7 @@ struct EngineState {
   std::map<HSFX, std::unique_ptr<PluginInstance>> plugins;
   HSFX nextHandle = 1;
   std::function<uint32_t()> clock;
+  std::function<void(const std::string&)> log;
   std::string lastError;
   FrameTiming lastTiming;
 };
@@ -61,7 +62,8 @@ double millisecondsSince(std::chrono::steady_clock::time_point start) {
 
 void fail(const std::string& reason) {
   state().lastError = reason;
-  std::fprintf(stderr, "kelvara engine: %s\n", reason.c_str());
+  if (state().log) state().log(reason);
+  else std::fprintf(stderr, "kelvara engine: %s\n", reason.c_str());
 }
 
 // The plug-in's folder becomes the current directory so that its relative file names resolve.
@@ -84,6 +86,8 @@ void start(PluginInstance& plugin) {
 }  // namespace
 
 void setClock(std::function<uint32_t()> clock) { state().clock = std::move(clock); }
+
+void setLog(std::function<void(const std::string&)> log) { state().log = std::move(log); }
 
 std::string lastError() { return state().lastError; }
 

@@ -56,8 +56,11 @@ namespace engine {
 // default.
 void setClock(std::function<uint32_t()> clock);
 
-// Why the last create failed (also written to the log on stderr).
+// Why the last create failed (also written to the log).
 std::string lastError();
+
+// Where the engine's log lines go; default: stderr. An empty function restores the default.
+void setLog(std::function<void(const std::string&)> log);
 
 // Folder of the plug-in settings file, and the file itself.
 std::string pluginSettingsFile();
