@@ -1,0 +1,233 @@
+#include "pulse_backend.h"
+
+namespace audio {
+
+namespace {
+constexpr uint32_t CaptureRate = 44100;
+constexpr uint32_t CaptureChannels = 2;
+}  // namespace
+
+PulseBackend::PulseBackend() = default;
+
+PulseBackend::~PulseBackend() {
+  for (auto& [handle, capture] : recordings_) announceChannel(handle, nullptr);
+  if (wasapiRunning_) announceChannel(BASS_WASAPI_CHANNEL, nullptr);
+  recordings_.clear();
+  wasapi_.reset();
+}
+
+int PulseBackend::openConnection() {
+  if (connection_) return connection_->alive() ? BASS_OK : BASS_ERROR_DRIVER;
+  auto connection = std::make_unique<PulseConnection>();
+  const int result = connection->connect();
+  if (result != BASS_OK) return result;
+  connection_ = std::move(connection);
+  return BASS_OK;
+}
+
+void PulseBackend::closeConnectionIfUnused() {
+  if (!outputOpen_ && recordDevicesOpen_.empty() && !wasapi_) connection_.reset();
+}
+
+int PulseBackend::readServer(ServerSnapshot& server) {
+  if (connection_) return connection_->snapshot(server);
+  PulseConnection shortLived;
+  const int result = shortLived.connect();
+  return result == BASS_OK ? shortLived.snapshot(server) : result;
+}
+
+int PulseBackend::readRecordSource(ServerSnapshot& server, const SourceEntry*& source) {
+  if (recordDevicesOpen_.empty()) return BASS_ERROR_INIT;
+  const int result = connection_->snapshot(server);
+  if (result != BASS_OK) return result;
+  source = findSource(server, recordSource_);
+  return source ? BASS_OK : BASS_ERROR_DEVICE;
+}
+
+int PulseBackend::init(int device) {
+  if (device == 0) {  // no sound: nothing to open
+    if (noSoundOpen_) return BASS_ERROR_ALREADY;
+    noSoundOpen_ = true;
+    return BASS_OK;
+  }
+  if (device != -1) return BASS_ERROR_DEVICE;
+  if (outputOpen_) return BASS_ERROR_ALREADY;
+  const int result = openConnection();
+  if (result != BASS_OK) return result;
+  outputOpen_ = true;
+  return BASS_OK;
+}
+
+int PulseBackend::free() {
+  if (!outputOpen_ && !noSoundOpen_) return BASS_ERROR_INIT;
+  outputOpen_ = noSoundOpen_ = false;
+  closeConnectionIfUnused();
+  return BASS_OK;
+}
+
+int PulseBackend::recordInit(int device) {
+  if (recordDevicesOpen_.count(device)) return BASS_ERROR_ALREADY;
+  int result = openConnection();
+  ServerSnapshot server;
+  if (result == BASS_OK) result = connection_->snapshot(server);
+  const SourceEntry* source = result == BASS_OK ? recordingDevice(server, device) : nullptr;
+  if (result == BASS_OK && !source) result = BASS_ERROR_DEVICE;
+  if (result != BASS_OK) {
+    closeConnectionIfUnused();
+    return result;
+  }
+  recordDevicesOpen_.insert(device);
+  recordSource_ = source->name;
+  return BASS_OK;
+}
+
+int PulseBackend::recordSetDevice(int device) {
+  // Any device may become current once recording is open: opening a source costs nothing here
+  // until a capture starts, and the input list must follow the chosen device.
+  if (recordDevicesOpen_.empty()) return BASS_ERROR_INIT;
+  ServerSnapshot server;
+  const int result = connection_->snapshot(server);
+  if (result != BASS_OK) return result;
+  const SourceEntry* source = recordingDevice(server, device);
+  if (!source) return BASS_ERROR_DEVICE;
+  recordDevicesOpen_.insert(device);
+  recordSource_ = source->name;
+  return BASS_OK;
+}
+
+int PulseBackend::recordGetDeviceInfo(int device, RecordDeviceInfo& info) {
+  ServerSnapshot server;
+  const int result = readServer(server);
+  if (result != BASS_OK) return result;
+  const std::vector<const SourceEntry*> devices = recordingDevices(server);
+  if (device < 0 || static_cast<size_t>(device) >= devices.size()) return BASS_ERROR_DEVICE;
+  info = recordDeviceInfo(server, *devices[device]);
+  return BASS_OK;
+}
+
+int PulseBackend::recordGetInputName(int input, std::string& name) {
+  ServerSnapshot server;
+  const SourceEntry* source = nullptr;
+  const int result = readRecordSource(server, source);
+  if (result != BASS_OK) return result;
+  if (input < 0 || static_cast<size_t>(input) >= source->ports.size()) return BASS_ERROR_ILLPARAM;
+  name = source->ports[input].description;
+  return BASS_OK;
+}
+
+int PulseBackend::recordGetInput(int input, uint32_t& flags, float& volume) {
+  ServerSnapshot server;
+  const SourceEntry* source = nullptr;
+  const int result = readRecordSource(server, source);
+  if (result != BASS_OK) return result;
+  if (input < 0 || static_cast<size_t>(input) >= source->ports.size()) return BASS_ERROR_ILLPARAM;
+  flags = inputFlags(*source, input);
+  volume = source->volume;
+  return BASS_OK;
+}
+
+int PulseBackend::recordSetInput(int input, uint32_t flags, float) {
+  ServerSnapshot server;
+  const SourceEntry* source = nullptr;
+  const int result = readRecordSource(server, source);
+  if (result != BASS_OK) return result;
+  if (input < 0 || static_cast<size_t>(input) >= source->ports.size()) return BASS_ERROR_ILLPARAM;
+  if (!(flags & BASS_INPUT_ON) || input == source->activePort) return BASS_OK;
+  return connection_->setSourcePort(source->name, source->ports[input].name);
+}
+
+int PulseBackend::recordStart(uint32_t freq, uint32_t chans, HRECORD& handle) {
+  if (recordDevicesOpen_.empty()) return BASS_ERROR_INIT;
+  if (freq != CaptureRate || chans != CaptureChannels) return BASS_ERROR_FORMAT;
+  auto capture = std::make_unique<CaptureStream>(*connection_, nullptr, nullptr);
+  const int result = capture->open(recordSource_, false);
+  if (result != BASS_OK) return result;
+  handle = nextHandle_++;
+  announceChannel(handle, &capture->ring());
+  recordings_[handle] = std::move(capture);
+  return BASS_OK;
+}
+
+int PulseBackend::channelStop(uint32_t handle) {
+  const auto found = recordings_.find(handle);
+  if (found == recordings_.end()) return BASS_ERROR_HANDLE;
+  announceChannel(handle, nullptr);
+  recordings_.erase(found);
+  return BASS_OK;
+}
+
+int PulseBackend::recordFree() {
+  if (recordDevicesOpen_.empty()) return BASS_ERROR_INIT;
+  for (auto& [handle, capture] : recordings_) announceChannel(handle, nullptr);
+  recordings_.clear();
+  recordDevicesOpen_.clear();
+  recordSource_.clear();
+  closeConnectionIfUnused();
+  return BASS_OK;
+}
+
+int PulseBackend::wasapiGetDeviceInfo(int device, WasapiDeviceInfo& info) {
+  ServerSnapshot server;
+  const int result = readServer(server);
+  if (result != BASS_OK) return result;
+  const std::vector<WasapiEntry> list = wasapiDevices(server);
+  if (device < 0 || static_cast<size_t>(device) >= list.size()) return BASS_ERROR_DEVICE;
+  info = wasapiDeviceInfo(list[device]);
+  return BASS_OK;
+}
+
+int PulseBackend::wasapiInit(int device, uint32_t freq, uint32_t chans, WASAPIPROC proc,
+                             void* user) {
+  if (wasapi_) return BASS_ERROR_ALREADY;
+  if (freq != CaptureRate || chans != CaptureChannels) return BASS_ERROR_FORMAT;
+  int result = openConnection();
+  ServerSnapshot server;
+  if (result == BASS_OK) result = connection_->snapshot(server);
+  const std::vector<WasapiEntry> list = wasapiDevices(server);
+  const WasapiEntry* entry = result == BASS_OK ? wasapiDevice(list, device) : nullptr;
+  if (result == BASS_OK && !entry) result = BASS_ERROR_DEVICE;
+  std::unique_ptr<CaptureStream> capture;
+  if (result == BASS_OK) {
+    capture = std::make_unique<CaptureStream>(*connection_, proc, user);
+    result = capture->open(entry->source->name, true);
+  }
+  if (result != BASS_OK) {
+    closeConnectionIfUnused();
+    return result;
+  }
+  wasapi_ = std::move(capture);
+  return BASS_OK;
+}
+
+int PulseBackend::wasapiStart() {
+  if (!wasapi_) return BASS_ERROR_INIT;
+  if (wasapiRunning_) return BASS_ERROR_ALREADY;
+  const int result = wasapi_->setPaused(false);
+  if (result != BASS_OK) return result;
+  wasapiRunning_ = true;
+  announceChannel(BASS_WASAPI_CHANNEL, &wasapi_->ring());
+  return BASS_OK;
+}
+
+int PulseBackend::wasapiStop() {
+  if (!wasapi_) return BASS_ERROR_INIT;
+  if (wasapiRunning_) announceChannel(BASS_WASAPI_CHANNEL, nullptr);
+  wasapiRunning_ = false;
+  return wasapi_->setPaused(true);
+}
+
+int PulseBackend::wasapiFree() {
+  if (!wasapi_) return BASS_ERROR_INIT;
+  if (wasapiRunning_) announceChannel(BASS_WASAPI_CHANNEL, nullptr);
+  wasapiRunning_ = false;
+  wasapi_.reset();
+  closeConnectionIfUnused();
+  return BASS_OK;
+}
+
+CaptureBackend& pulseBackend() {
+  static PulseBackend* const backend = new PulseBackend;
+  return *backend;
+}
+
+}  // namespace audio

@@ -1,0 +1,375 @@
+// The capture layer against a real PulseAudio server, started for each test with
+// testing/start-test-pulse.sh: a null output whose monitor hears what is played into it, and a
+// null input.
+#include <gtest/gtest.h>
+#include <pulse/pulseaudio.h>
+#include <pulse/simple.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "audio/bass.h"
+#include "audio/capture_backend.h"
+#include "audio/sample_ring.h"
+
+extern char** environ;
+
+namespace audio {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr const char* TestSink = "kelvara_test_sink";
+constexpr const char* TestMonitor = "kelvara_test_sink.monitor";
+constexpr const char* TestMicrophone = "kelvara_test_mic";
+
+std::map<uint32_t, engine::AudioSource*> announced;
+
+void recordAnnouncement(uint32_t channel, engine::AudioSource* source) {
+  if (source) {
+    announced[channel] = source;
+  } else {
+    announced.erase(channel);
+  }
+}
+
+std::string run(const std::string& command) {
+  std::string output;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return output;
+  char buffer[512];
+  while (fgets(buffer, sizeof buffer, pipe)) output += buffer;
+  const int status = pclose(pipe);
+  if (status != 0) output = "FAILED: " + output;
+  return output;
+}
+
+pid_t spawn(const std::vector<std::string>& arguments) {
+  std::vector<char*> argv;
+  for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return 0;
+  return pid;
+}
+
+// 16-bit stereo PCM at 44100 Hz: a sine of `hz` at half scale.
+void writeToneWav(const std::string& path, double hz, double seconds) {
+  const uint32_t frames = static_cast<uint32_t>(44100 * seconds);
+  const uint32_t dataBytes = frames * 4;
+  std::ofstream out(path, std::ios::binary);
+  auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+  auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+  out.write("RIFF", 4);
+  u32(36 + dataBytes);
+  out.write("WAVEfmt ", 8);
+  u32(16);
+  u16(1);  // PCM
+  u16(2);
+  u32(44100);
+  u32(44100 * 4);
+  u16(4);
+  u16(16);
+  out.write("data", 4);
+  u32(dataBytes);
+  for (uint32_t i = 0; i < frames; ++i) {
+    const auto v = static_cast<int16_t>(16384 * std::sin(2 * M_PI * hz * i / 44100.0));
+    u16(static_cast<uint16_t>(v));
+    u16(static_cast<uint16_t>(v));
+  }
+}
+
+struct Level {
+  double rms = 0;
+  int zeroCrossings = 0;  // of the left channel
+};
+
+Level measure(engine::AudioSource* source, int frames) {
+  std::vector<float> samples(2 * frames);
+  source->latestSamples(samples.data(), frames);
+  Level level;
+  double sum = 0;
+  for (int i = 0; i < frames; ++i) {
+    sum += samples[2 * i] * samples[2 * i] + samples[2 * i + 1] * samples[2 * i + 1];
+    if (i > 0 && (samples[2 * i - 2] < 0) != (samples[2 * i] < 0)) ++level.zeroCrossings;
+  }
+  level.rms = std::sqrt(sum / (2.0 * frames));
+  return level;
+}
+
+// Polls until `condition` holds or `seconds` pass; how long it took, or a negative time.
+double waitFor(const std::function<bool()>& condition, double seconds) {
+  const auto start = Clock::now();
+  while (std::chrono::duration<double>(Clock::now() - start).count() < seconds) {
+    if (condition()) return std::chrono::duration<double>(Clock::now() - start).count();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return -1;
+}
+
+int wasapiIndexOf(const std::string& id) {
+  BASS_WASAPI_DEVICEINFO info{};
+  for (int i = 0; BASS_WASAPI_GetDeviceInfo(i, &info); ++i) {
+    if (id == info.id) return i;
+  }
+  return -1;
+}
+
+class PulseServer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/kelvara-pulse-test.XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    folder_ = pattern;
+    const std::string exports =
+        run(std::string(START_TEST_PULSE) + " start " + folder_ + " " + std::to_string(getpid()));
+    ASSERT_EQ(exports.rfind("export ", 0), 0u) << exports;
+    setenv("PULSE_SERVER", ("unix:" + folder_ + "/native").c_str(), 1);
+    setenv("PULSE_CLIENTCONFIG", (folder_ + "/client.conf").c_str(), 1);
+    announced.clear();
+    installChannelRegistrar(&recordAnnouncement);
+  }
+
+  void TearDown() override {
+    if (player_) {
+      kill(player_, SIGKILL);
+      waitpid(player_, nullptr, 0);
+    }
+    BASS_WASAPI_Free();
+    BASS_RecordFree();
+    BASS_Free();
+    installChannelRegistrar(nullptr);
+    run(std::string(START_TEST_PULSE) + " stop " + folder_);
+  }
+
+  void pactl(const std::string& arguments) {
+    ASSERT_EQ(run("pactl " + arguments + " 2>&1").rfind("FAILED", 0), std::string::npos)
+        << "pactl " << arguments;
+  }
+
+  void playTone(double hz) {
+    const std::string wav = folder_ + "/tone.wav";
+    writeToneWav(wav, hz, 3.0);
+    player_ = spawn({"paplay", std::string("--device=") + TestSink, wav});
+    ASSERT_NE(player_, 0) << "paplay did not start";
+  }
+
+  pid_t serverPid() {
+    std::ifstream in(folder_ + "/server.pid");
+    pid_t pid = 0;
+    in >> pid;
+    return pid;
+  }
+
+  std::string folder_;
+  pid_t player_ = 0;
+};
+
+TEST_F(PulseServer, ListsInputsAsRecordingDevicesAndTheOutputMonitorAsDefaultWasapiDevice) {
+  ASSERT_TRUE(BASS_Init(-1, 44100, 0, nullptr, nullptr)) << BASS_ErrorGetCode();
+  ASSERT_TRUE(BASS_RecordInit(-1)) << BASS_ErrorGetCode();
+
+  std::vector<std::string> recording;
+  BASS_DEVICEINFO device{};
+  for (int i = 0; BASS_RecordGetDeviceInfo(i, &device); ++i) recording.push_back(device.driver);
+  EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_DEVICE);
+  EXPECT_EQ(recording, std::vector<std::string>{TestMicrophone});
+
+  struct Listed {
+    std::string id;
+    uint32_t flags;
+  };
+  std::vector<Listed> wasapi;
+  BASS_WASAPI_DEVICEINFO info{};
+  int lastDefault = -1;
+  for (int i = 0; BASS_WASAPI_GetDeviceInfo(i, &info); ++i) {
+    wasapi.push_back({info.id, info.flags});
+    if ((info.flags & BASS_DEVICE_INPUT) && (info.flags & BASS_DEVICE_ENABLED) &&
+        (info.flags & BASS_DEVICE_DEFAULT)) {
+      lastDefault = i;
+    }
+    EXPECT_EQ(info.mixfreq, 44100u) << info.id;
+    EXPECT_EQ(info.mixchans, 2u) << info.id;
+  }
+  ASSERT_EQ(wasapi.size(), 2u);
+  EXPECT_EQ(wasapi[0].id, TestMicrophone);
+  EXPECT_EQ(wasapi[1].id, TestMonitor);
+  ASSERT_EQ(lastDefault, 1);
+
+  // A null input has no ports: no inputs to list or switch.
+  EXPECT_EQ(BASS_RecordGetInputName(0), nullptr);
+  EXPECT_FALSE(BASS_RecordSetInput(0, BASS_INPUT_OFF, 1.0f));
+  EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_ILLPARAM);
+}
+
+TEST_F(PulseServer, WasapiCaptureOfTheMonitorHearsWhatIsPlayed) {
+  const int monitor = wasapiIndexOf(TestMonitor);
+  ASSERT_GE(monitor, 0);
+  ASSERT_TRUE(BASS_Init(0, 44100, 0, nullptr, nullptr));
+  ASSERT_TRUE(BASS_WASAPI_Init(monitor, 44100, 2, BASS_WASAPI_AUTOFORMAT | BASS_WASAPI_BUFFER,
+                               0.25f, 0.1f, nullptr, nullptr))
+      << BASS_ErrorGetCode();
+  ASSERT_TRUE(BASS_WASAPI_Start()) << BASS_ErrorGetCode();
+  ASSERT_EQ(announced.count(BASS_WASAPI_CHANNEL), 1u);
+  engine::AudioSource* channel = announced[BASS_WASAPI_CHANNEL];
+  auto* ring = dynamic_cast<SampleRing*>(channel);
+  ASSERT_NE(ring, nullptr);
+
+  // Nothing plays yet: samples arrive, and they are silent.
+  ASSERT_GE(waitFor([&] { return ring->framesWritten() >= 4410; }, 5.0), 0)
+      << "no samples arrive from the monitor";
+  EXPECT_EQ(measure(channel, 4410).rms, 0.0);
+
+  playTone(441.0);
+  // 0.1 s of a 441 Hz sine at half scale: RMS 0.354 and 88 sign changes.
+  ASSERT_GE(waitFor([&] { return measure(channel, 4410).rms > 0.3; }, 5.0), 0)
+      << "the tone never reached the capture; rms " << measure(channel, 4410).rms;
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));  // the window all tone
+  const Level level = measure(channel, 4410);
+  EXPECT_NEAR(level.rms, 0.354, 0.03);
+  EXPECT_NEAR(level.zeroCrossings, 88, 3);
+}
+
+TEST_F(PulseServer, RecordingTheDefaultSourceFollowsTheServerAndStopsCleanly) {
+  // With the monitor as the server's default source, the default recording device captures what
+  // is played.
+  pactl(std::string("set-default-source ") + TestMonitor);
+  ASSERT_TRUE(BASS_RecordInit(-1)) << BASS_ErrorGetCode();
+  EXPECT_FALSE(BASS_RecordStart(48000, 2, 0, nullptr, nullptr));
+  EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_FORMAT);
+  const HRECORD handle = BASS_RecordStart(44100, 2, 0, nullptr, nullptr);
+  ASSERT_GE(handle, 2u) << BASS_ErrorGetCode();
+  ASSERT_EQ(announced.count(handle), 1u);
+  engine::AudioSource* channel = announced[handle];
+
+  playTone(441.0);
+  ASSERT_GE(waitFor([&] { return measure(channel, 4410).rms > 0.3; }, 5.0), 0)
+      << "the tone never reached the recording";
+
+  ASSERT_TRUE(BASS_ChannelStop(handle));
+  EXPECT_EQ(announced.count(handle), 0u);
+  EXPECT_FALSE(BASS_ChannelStop(handle));
+  EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_HANDLE);
+}
+
+// Plays clicks after stretches of silence through a low-latency playback stream and times how
+// long each takes, from being handed to the server, to show up in the monitor capture. The
+// time includes up to one playback buffer (10 ms) of silence queued ahead of the click.
+TEST_F(PulseServer, ClicksReachTheCaptureQuickly) {
+  ASSERT_TRUE(BASS_WASAPI_Init(wasapiIndexOf(TestMonitor), 44100, 2, 6, 0.25f, 0.1f, nullptr,
+                               nullptr));
+  ASSERT_TRUE(BASS_WASAPI_Start());
+  engine::AudioSource* channel = announced[BASS_WASAPI_CHANNEL];
+
+  const pa_sample_spec format{PA_SAMPLE_FLOAT32LE, 44100, 2};
+  pa_buffer_attr buffering{};
+  buffering.maxlength = static_cast<uint32_t>(-1);
+  buffering.tlength = static_cast<uint32_t>(pa_usec_to_bytes(10000, &format));
+  buffering.prebuf = static_cast<uint32_t>(-1);
+  buffering.minreq = static_cast<uint32_t>(-1);
+  buffering.fragsize = static_cast<uint32_t>(-1);
+  int error = 0;
+  pa_simple* player = pa_simple_new(nullptr, "Kelvara latency test", PA_STREAM_PLAYBACK, TestSink,
+                                    "click", &format, nullptr, &buffering, &error);
+  ASSERT_NE(player, nullptr) << pa_strerror(error);
+
+  constexpr int Window = 2048;  // 46 ms: sees the newest click, not the one before
+  auto clickSeen = [&] {
+    std::vector<float> samples(2 * Window);
+    channel->latestSamples(samples.data(), Window);
+    for (float s : samples) {
+      if (s > 0.5f) return true;
+    }
+    return false;
+  };
+  const std::vector<float> silence(2 * 441, 0.0f);  // 10 ms
+  const std::vector<float> click(2 * 32, 0.9f);
+  std::vector<double> delays;
+  for (int round = 0; round < 5; ++round) {
+    for (int i = 0; i < 20; ++i) pa_simple_write(player, silence.data(), silence.size() * 4, &error);
+    ASSERT_FALSE(clickSeen()) << "round " << round;
+    pa_simple_write(player, click.data(), click.size() * 4, &error);
+    delays.push_back(waitFor(clickSeen, 2.0));
+    ASSERT_GE(delays.back(), 0) << "click " << round << " never arrived";
+  }
+  pa_simple_free(player);
+  std::sort(delays.begin(), delays.end());
+  std::printf("click to capture, 5 clicks: min %.1f ms, median %.1f ms, max %.1f ms\n",
+              delays.front() * 1000, delays[2] * 1000, delays.back() * 1000);
+  EXPECT_LT(delays[2], 0.1);
+}
+
+TEST_F(PulseServer, ServerGoingAwayGivesSilenceAndErrorsWithoutHanging) {
+  ASSERT_TRUE(BASS_Init(-1, 44100, 0, nullptr, nullptr));
+  ASSERT_TRUE(BASS_RecordInit(-1));
+  ASSERT_TRUE(BASS_WASAPI_Init(wasapiIndexOf(TestMonitor), 44100, 2, 6, 0.25f, 0.1f, nullptr,
+                               nullptr));
+  ASSERT_TRUE(BASS_WASAPI_Start());
+  engine::AudioSource* channel = announced[BASS_WASAPI_CHANNEL];
+  playTone(441.0);
+  ASSERT_GE(waitFor([&] { return measure(channel, 4410).rms > 0.3; }, 5.0), 0);
+
+  ASSERT_EQ(kill(serverPid(), SIGKILL), 0);
+  EXPECT_GE(waitFor([&] { return measure(channel, 4410).rms == 0.0; }, 2.0), 0)
+      << "the capture keeps repeating its last samples";
+
+  const auto start = Clock::now();
+  BASS_WASAPI_DEVICEINFO info{};
+  struct Step {
+    const char* call;
+    bool succeeded;
+  };
+  const std::vector<Step> steps = {
+      {"list WASAPI devices", BASS_WASAPI_GetDeviceInfo(0, &info) != 0},
+      {"list inputs", BASS_RecordGetInputName(0) != nullptr},
+      {"start recording", BASS_RecordStart(44100, 2, 0, nullptr, nullptr) != 0},
+      {"stop WASAPI capture", BASS_WASAPI_Stop(0) != 0},
+  };
+  for (const Step& step : steps) EXPECT_FALSE(step.succeeded) << step.call;
+  EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_DRIVER);
+  EXPECT_TRUE(BASS_WASAPI_Free());
+  EXPECT_TRUE(BASS_RecordFree());
+  EXPECT_TRUE(BASS_Free());
+  EXPECT_FALSE(BASS_Init(-1, 44100, 0, nullptr, nullptr)) << "connected to a dead server";
+  EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_DRIVER);
+  EXPECT_LT(std::chrono::duration<double>(Clock::now() - start).count(), 1.0);
+  EXPECT_TRUE(announced.empty());
+}
+
+TEST_F(PulseServer, OpeningFailsWithoutAServerOrWithoutASource) {
+  // The server without any source: its input and its output (and so the monitor) removed.
+  pactl("unload-module module-null-source");
+  pactl("unload-module module-null-sink");
+  EXPECT_FALSE(BASS_RecordInit(-1));
+  EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_DEVICE);
+  BASS_WASAPI_DEVICEINFO info{};
+  EXPECT_FALSE(BASS_WASAPI_GetDeviceInfo(0, &info));
+
+  // No server at all.
+  setenv("PULSE_SERVER", ("unix:" + folder_ + "/no-such-socket").c_str(), 1);
+  const auto start = Clock::now();
+  EXPECT_FALSE(BASS_Init(-1, 44100, 0, nullptr, nullptr));
+  EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_DRIVER);
+  EXPECT_FALSE(BASS_RecordInit(-1));
+  EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_DRIVER);
+  EXPECT_FALSE(BASS_WASAPI_GetDeviceInfo(0, &info));
+  EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_DRIVER);
+  EXPECT_LT(std::chrono::duration<double>(Clock::now() - start).count(), 1.0);
+  // The no-sound output needs no server.
+  EXPECT_TRUE(BASS_Init(0, 44100, 0, nullptr, nullptr));
+}
+
+}  // namespace
+}  // namespace audio
