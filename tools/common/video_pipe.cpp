@@ -57,7 +57,6 @@ bool VideoPipe::open(const std::string& path, int width, int height, double fps,
                                         target.extension().string())).string();
   width_ = width;
   height_ = height;
-  row_.resize(static_cast<size_t>(width));
   char size[32], rate[32];
   std::snprintf(size, sizeof size, "%dx%d", width, height);
   std::snprintf(rate, sizeof rate, "%.6g", fps);
@@ -65,7 +64,7 @@ bool VideoPipe::open(const std::string& path, int width, int height, double fps,
   std::vector<std::string> args{ffmpeg, "-hide_banner", "-loglevel", "error", "-y",
                                 "-f", "rawvideo", "-pix_fmt", "bgr0", "-s", size, "-r", rate,
                                 "-i", "-", "-i", audioWav, "-map", "0:v", "-map", "1:a",
-                                "-c:v", "libx264", "-preset", "veryfast", "-crf", "20",
+                                "-c:v", "libx264", "-preset", "superfast", "-crf", "20",
                                 "-pix_fmt", "yuv420p", "-c:a", "aac", "-b:a", "160k",
                                 "-shortest", "-movflags", "+faststart", temporary_};
   // yuv420p needs even sizes: pad odd ones by a black row or column.
@@ -100,9 +99,12 @@ bool VideoPipe::open(const std::string& path, int width, int height, double fps,
 }
 
 bool VideoPipe::writeFrame(const uint32_t* pixels, int pitch, std::string& error) {
-  for (int y = 0; y < height_; ++y) {
+  // Rows without a gap go down the pipe in one piece.
+  const int rows = pitch == width_ ? 1 : height_;
+  const size_t rowBytes = static_cast<size_t>(width_) * 4 * (pitch == width_ ? height_ : 1);
+  for (int y = 0; y < rows; ++y) {
     const char* data = reinterpret_cast<const char*>(pixels + static_cast<size_t>(y) * pitch);
-    size_t left = static_cast<size_t>(width_) * 4;
+    size_t left = rowBytes;
     while (left > 0) {
       const ssize_t n = write(pipe_, data, left);
       if (n < 0 && errno == EINTR) continue;

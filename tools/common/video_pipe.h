@@ -30,7 +30,6 @@ class VideoPipe {
   int width_ = 0, height_ = 0;
   int pipe_ = -1;
   pid_t child_ = -1;
-  std::vector<uint32_t> row_;
 };
 
 }  // namespace tools
