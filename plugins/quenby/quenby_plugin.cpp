@@ -9,6 +9,7 @@
 #include "platform/clocks.h"
 #include "quenby_frame_rate.h"
 #include "quenby_settings.h"
+#include "quenby_row_shader.h"
 #include "quenby_shader.h"
 #include "visual_plugin.h"
 

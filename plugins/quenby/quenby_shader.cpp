@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "quenby_sine.h"
-
 namespace quenby {
 namespace {
 
@@ -93,13 +91,9 @@ std::vector<PolarPoint> buildPolarTable(int32_t width, int32_t height, float zoo
   return table;
 }
 
-namespace {
-
 double ditherOffset(int32_t row, int32_t column) {
   return ((row ^ column) & 1) == 0 ? 0.25 : -0.25;
 }
-
-}  // namespace
 
 // sin works in double, as the runtime's sin does: float products stay float and are widened where
 // they meet its result.
@@ -114,52 +108,6 @@ int exactPaletteIndex(const ShaderParameters& p, PolarPoint point, int32_t row, 
   // an index far outside the palette.
   if (!(std::fabs(sum) <= 254.5f)) return 0;
   return std::abs(static_cast<int>(std::nearbyint(sum)));
-}
-
-void rowPaletteIndices(const ShaderParameters& p, const PolarPoint* rowPoints, int32_t row,
-                       int32_t firstColumn, int32_t count, uint8_t* indices) {
-  // The quick sines differ from the runtime's by less than QuickSineError each; with the depth
-  // d <= 16 and the double rounding of an argument below 2^20, v is off by less than 2e-8 and a
-  // sum by less than 5e-6. Rounding to float moves a sum below 256 by at most 2^-17. Away from a
-  // half-integer by more than IndexMargin, both sums therefore have the same nearest integer;
-  // nearer to one, and wherever an argument is out of the quick sine's range, the exact path
-  // decides.
-  constexpr double IndexMargin = 1.0 / 16384;
-  constexpr double NearestBound = 0.5 - IndexMargin;
-  const double depth = p.rippleDepth;
-  const PolarPoint* points = rowPoints + firstColumn;
-
-  // Lanes in pairs of columns; an odd count repeats the last column in the spare lane. Each stage
-  // is a short loop of independent iterations, which keeps the processor's pipelines full.
-  const int32_t pairs = (count + 1) / 2;
-  Double2 innerAngle[MaxRowChunk / 2], armsTerm[MaxRowChunk / 2], twistTerm[MaxRowChunk / 2];
-  Double2 argument[MaxRowChunk / 2], nearest[MaxRowChunk / 2];
-  Int2 decided[MaxRowChunk / 2];
-  for (int32_t pair = 0; pair < pairs; ++pair) {
-    const PolarPoint& first = points[2 * pair];
-    const PolarPoint& second = points[2 * pair + 1 < count ? 2 * pair + 1 : 2 * pair];
-    innerAngle[pair] = Double2{p.ripplePhase + first.radius / p.rippleScale,
-                               p.ripplePhase + second.radius / p.rippleScale};
-    armsTerm[pair] = Double2{p.armsFactor * first.angle, p.armsFactor * second.angle};
-    twistTerm[pair] = Double2{p.twist * first.radius, p.twist * second.radius};
-  }
-  for (int32_t pair = 0; pair < pairs; ++pair) {
-    argument[pair] = depth * quickSine(innerAngle[pair]) + armsTerm[pair] + twistTerm[pair];
-  }
-  const Double2 dither = {ditherOffset(row, firstColumn), ditherOffset(row, firstColumn + 1)};
-  for (int32_t pair = 0; pair < pairs; ++pair) {
-    const Double2 sum = quickSine(argument[pair]) * 254.0 + dither;
-    nearest[pair] = (sum + RoundingShift) - RoundingShift;
-    decided[pair] = (sum - nearest[pair] < NearestBound) & (nearest[pair] - sum < NearestBound) &
-                    (innerAngle[pair] <= QuickSineLimit) & (innerAngle[pair] >= -QuickSineLimit) &
-                    (argument[pair] <= QuickSineLimit) & (argument[pair] >= -QuickSineLimit);
-  }
-  for (int32_t i = 0; i < count; ++i) {
-    const int32_t pair = i / 2, lane = i % 2;
-    indices[i] = static_cast<uint8_t>(
-        decided[pair][lane] ? std::abs(static_cast<int>(nearest[pair][lane]))
-                            : exactPaletteIndex(p, points[i], row, firstColumn + i));
-  }
 }
 
 uint32_t combine(uint32_t old, const PaletteEntry& entry, int32_t mode) {
@@ -181,36 +129,6 @@ uint32_t combine(uint32_t old, const PaletteEntry& entry, int32_t mode) {
       };
       return pack(blend(oldRed, entry.red), blend(oldGreen, entry.green),
                   blend(oldBlue, entry.blue));
-    }
-  }
-}
-
-void buildCombineTable(const Palette& palette, int32_t mode, CombineTable& table) {
-  for (int index = 0; index < 256; ++index) {
-    for (uint32_t old = 0; old < 256; ++old) {
-      table.rows[index][old] = combine(old * 0x010101u, palette[index], mode);
-    }
-  }
-}
-
-void shadeRows(uint32_t* pixels, int32_t width, int32_t pitch, int32_t firstRow, int32_t endRow,
-               const std::vector<PolarPoint>& polarTable, const ShaderParameters& parameters,
-               const CombineTable& combineTable) {
-  uint8_t indices[MaxRowChunk];
-  for (int32_t row = firstRow; row < endRow; ++row) {
-    uint32_t* line = pixels + static_cast<size_t>(row) * static_cast<size_t>(pitch);
-    const PolarPoint* points =
-        polarTable.data() + static_cast<size_t>(row) * static_cast<size_t>(width);
-    for (int32_t start = 0; start < width; start += MaxRowChunk) {
-      const int32_t count = std::min(MaxRowChunk, width - start);
-      rowPaletteIndices(parameters, points, row, start, count, indices);
-      for (int32_t i = 0; i < count; ++i) {
-        const uint32_t old = line[start + i];
-        const uint32_t* combined = combineTable.rows[indices[i]];
-        line[start + i] = (combined[(old >> 16) & 0xFF] & 0xFF0000u) |
-                          (combined[(old >> 8) & 0xFF] & 0x00FF00u) |
-                          (combined[old & 0xFF] & 0x0000FFu);
-      }
     }
   }
 }

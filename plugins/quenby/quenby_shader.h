@@ -55,31 +55,14 @@ struct PolarPoint {
 };
 std::vector<PolarPoint> buildPolarTable(int32_t width, int32_t height, float zoom);
 
-// Palette index 0..254 of one pixel. Row and column give the 2 x 2 ordered dither.
-// exactPaletteIndex evaluates with the runtime's sin. rowPaletteIndices gives the same indices
-// faster for the columns [firstColumn, firstColumn + count) of one row, whose records start at
-// rowPoints (column 0); indices[i] belongs to column firstColumn + i.
+// The 2 x 2 ordered dither: +0.25 where row and column parity agree, -0.25 where they differ.
+double ditherOffset(int32_t row, int32_t column);
+
+// Palette index 0..254 of one pixel, evaluated with the runtime's sin.
 int exactPaletteIndex(const ShaderParameters& parameters, PolarPoint point, int32_t row,
                       int32_t column);
-// count is at most MaxRowChunk, and firstColumn even.
-inline constexpr int32_t MaxRowChunk = 256;
-void rowPaletteIndices(const ShaderParameters& parameters, const PolarPoint* rowPoints,
-                       int32_t row, int32_t firstColumn, int32_t count, uint8_t* indices);
 
 // The new pixel (top byte 0) from the old one and a palette entry.
 uint32_t combine(uint32_t old, const PaletteEntry& entry, int32_t mode);
-
-// Each channel of a combined pixel depends only on that channel's old value, the entry and the
-// mode: row `index` holds, for every old value o, the combine of the grey pixel (o, o, o) with
-// palette[index].
-struct CombineTable {
-  uint32_t rows[256][256];
-};
-void buildCombineTable(const Palette& palette, int32_t mode, CombineTable& table);
-
-// The shader for the rows [firstRow, endRow) of the picture.
-void shadeRows(uint32_t* pixels, int32_t width, int32_t pitch, int32_t firstRow, int32_t endRow,
-               const std::vector<PolarPoint>& polarTable, const ShaderParameters& parameters,
-               const CombineTable& combineTable);
 
 }  // namespace quenby

@@ -272,7 +272,8 @@ TEST_F(QuenbyPlugin, TinySizesAndWidePitchesStayInside) {
   struct Size {
     int width, height, pitch;
   };
-  const Size sizes[] = {{1, 1, 1}, {3, 2, 3}, {3, 2, 8}, {1, 5, 4}, {13, 1, 16}, {257, 3, 300}};
+  const Size sizes[] = {{1, 1, 1},  {3, 2, 3},    {3, 2, 8},     {1, 5, 4},
+                        {0, 5, 3},  {4, 0, 4},    {13, 1, 16},   {257, 3, 300}};
   std::mt19937 random(3);
   for (const Size& size : sizes) {
     Picture picture(size.width, size.height, size.pitch);

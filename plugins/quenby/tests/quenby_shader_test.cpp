@@ -5,6 +5,7 @@
 #include <random>
 
 #include "plugin_harness.h"
+#include "quenby_row_shader.h"
 #include "quenby_shader.h"
 #include "quenby_sine.h"
 
@@ -146,10 +147,10 @@ TEST(QuenbyPaletteIndex, DitherRoundingAndRange) {
   for (const float radius : {std::numeric_limits<float>::quiet_NaN(),
                              std::numeric_limits<float>::infinity()}) {
     EXPECT_EQ(exactPaletteIndex(twisted, {radius, 1}, 0, 0), 0);
-    uint8_t index = 99;
     const PolarPoint point{radius, 1};
-    rowPaletteIndices(twisted, &point, 0, 0, 1, &index);
-    EXPECT_EQ(index, 0);
+    RowScratch scratch;
+    rowPaletteIndices(twisted, &point, 1, 0, scratch);
+    EXPECT_EQ(scratch.indices.at(0), 0);
   }
 }
 
@@ -165,36 +166,33 @@ TEST(QuenbyQuickSine, StaysWithinItsErrorBound) {
   EXPECT_LT(worst, QuickSineError);
 }
 
-// The quick row path must give exactly the indices of the runtime's sin, also for huge arms
-// (arguments beyond the quick sine's range), odd counts and chunks that start mid-row.
+// The quick row path must give exactly the indices of the runtime's sin, also for huge arms or
+// zoom (arguments beyond the quick sine's range), odd and even widths and several chunks a row.
 TEST(QuenbyPaletteIndex, RowPathMatchesTheExactPathEverywhere) {
   struct Setting {
     float halfArms, zoom;
+    int width, height;
   };
-  const Setting settings[] = {{1.5f, 2.0f}, {0.5f, 0.25f}, {4.0f, 9.0f}, {6e5f, 2.0f}, {1.5f, 1e6f}};
+  const Setting settings[] = {{1.5f, 2.0f, 263, 61}, {0.5f, 0.25f, 1, 9},  {4.0f, 9.0f, 2, 7},
+                              {6e5f, 2.0f, 517, 20}, {1.5f, 1e6f, 300, 11}, {2.5f, 1.0f, 640, 40}};
   std::mt19937 random(11);
   std::uniform_int_distribution<int> level(0, 255);
   int64_t compared = 0, differing = 0;
   for (const Setting& setting : settings) {
-    const int width = 263, height = 61;
-    const auto table = buildPolarTable(width, height, setting.zoom);
+    const auto table = buildPolarTable(setting.width, setting.height, setting.zoom);
     ShaderParameters parameters;
+    RowScratch scratch;
     for (int frame = 0; frame < 6; ++frame) {
       FrameData data = testing_support::silentFrame();
       for (auto& channel : data.spectrum)
         for (auto& bin : channel) bin = static_cast<uint8_t>(level(random));
       updateShaderParameters(parameters, measureBands(data), setting.halfArms);
-      for (int row = 0; row < height; ++row) {
-        const PolarPoint* points = table.data() + static_cast<size_t>(row) * width;
-        uint8_t indices[MaxRowChunk];
-        for (int first = 0; first < width; first += 64) {  // chunks of 64, the last one odd
-          const int count = std::min(64, width - first);
-          rowPaletteIndices(parameters, points, row, first, count, indices);
-          for (int i = 0; i < count; ++i) {
-            const int expected = exactPaletteIndex(parameters, points[first + i], row, first + i);
-            ++compared;
-            if (indices[i] != expected) ++differing;
-          }
+      for (int row = 0; row < setting.height; ++row) {
+        const PolarPoint* points = table.data() + static_cast<size_t>(row) * setting.width;
+        rowPaletteIndices(parameters, points, setting.width, row, scratch);
+        for (int column = 0; column < setting.width; ++column) {
+          ++compared;
+          differing += scratch.indices[column] != exactPaletteIndex(parameters, points[column], row, column);
         }
       }
     }
