@@ -7,7 +7,7 @@
 #include <unordered_set>
 
 #include "audio/capture_backend.h"
-#include "engine_channels.h"
+#include "engine/audio_source.h"
 #include "pulse_backend.h"
 
 namespace audio {
@@ -41,9 +41,12 @@ CaptureBackend& currentBackend() {
 void installChannelRegistrar(ChannelRegistrar registrar) { installedRegistrar.store(registrar); }
 
 void announceChannel(uint32_t channel, engine::AudioSource* source) {
-  ChannelRegistrar registrar = installedRegistrar.load();
-  if (!registrar) registrar = engineChannelRegistrar();
-  if (registrar) registrar(channel, source);
+  const ChannelRegistrar registrar = installedRegistrar.load();
+  if (registrar) {
+    registrar(channel, source);
+  } else {
+    engine::registerChannel(channel, source);
+  }
 }
 
 }  // namespace audio

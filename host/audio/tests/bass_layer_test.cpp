@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/audio_source.h"
 #include "fake_capture_backend.h"
 
 namespace audio {
@@ -174,6 +175,27 @@ TEST_F(BassLayer, CapturesAreAnnouncedAsEngineChannelsUntilStopped) {
   EXPECT_TRUE(announced.empty());
   EXPECT_FALSE(BASS_ChannelStop(second));
   EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_HANDLE);
+}
+
+// Without a registrar of its own the layer fills the engine's channel table, which is what the
+// engine renders from.
+TEST_F(BassLayer, WithoutARegistrarCapturesGoToTheEnginesChannelTable) {
+  installChannelRegistrar(nullptr);
+  ASSERT_TRUE(BASS_RecordInit(-1));
+  const HRECORD handle = BASS_RecordStart(44100, 2, 0, nullptr, nullptr);
+  ASSERT_TRUE(BASS_WASAPI_Init(1, 44100, 2, 6, 0.25f, 0.1f, nullptr, nullptr));
+  ASSERT_TRUE(BASS_WASAPI_Start());
+  ASSERT_NE(engine::findChannel(handle), nullptr);
+  ASSERT_NE(engine::findChannel(BASS_WASAPI_CHANNEL), nullptr);
+
+  fake_.feed({0.5f, -0.5f});
+  EXPECT_EQ(newest(engine::findChannel(BASS_WASAPI_CHANNEL), 1), (std::vector<float>{0.5f, -0.5f}));
+  EXPECT_TRUE(announced.empty());
+
+  ASSERT_TRUE(BASS_ChannelStop(handle));
+  ASSERT_TRUE(BASS_WASAPI_Stop(0));
+  EXPECT_EQ(engine::findChannel(handle), nullptr);
+  EXPECT_EQ(engine::findChannel(BASS_WASAPI_CHANNEL), nullptr);
 }
 
 }  // namespace

@@ -348,6 +348,37 @@ TEST_F(PulseServer, ServerGoingAwayGivesSilenceAndErrorsWithoutHanging) {
   EXPECT_TRUE(announced.empty());
 }
 
+// A server that stops answering (here: stopped by a signal) makes calls fail after the reply
+// timeout, both on an open connection and when connecting anew.
+TEST_F(PulseServer, FrozenServerMakesCallsTimeOutInsteadOfHanging) {
+  ASSERT_TRUE(BASS_Init(-1, 44100, 0, nullptr, nullptr));
+  ASSERT_EQ(kill(serverPid(), SIGSTOP), 0);
+  struct Step {
+    const char* call;
+    std::function<int()> run;
+  };
+  const std::vector<Step> steps = {
+      {"list devices over the open connection",
+       [] {
+         BASS_WASAPI_DEVICEINFO info{};
+         return BASS_WASAPI_GetDeviceInfo(0, &info);
+       }},
+      {"connect anew",
+       [] {
+         BASS_Free();
+         return BASS_Init(-1, 44100, 0, nullptr, nullptr);
+       }},
+  };
+  for (const Step& step : steps) {
+    const auto start = Clock::now();
+    EXPECT_FALSE(step.run()) << step.call;
+    EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_TIMEOUT) << step.call;
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    EXPECT_LT(seconds, 7.0) << step.call;
+  }
+  kill(serverPid(), SIGCONT);
+}
+
 TEST_F(PulseServer, OpeningFailsWithoutAServerOrWithoutASource) {
   // The server without any source: its input and its output (and so the monitor) removed.
   pactl("unload-module module-null-source");

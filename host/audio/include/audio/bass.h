@@ -14,8 +14,10 @@
 //
 // Threads: call these from any one thread at a time (the host's main thread). Capture runs on
 // libpulse's own thread into a lock-free ring that the engine reads on its rendering thread.
-// Every operation returns after the server has answered (or failed to); none blocks longer than
-// a few seconds, also when the server has gone away.
+// Stopping or freeing a capture destroys its ring: do it on the rendering thread or once
+// rendering has stopped. Every operation returns after the server has answered; a server that
+// has gone away fails at once (BASS_ERROR_DRIVER), one that stops answering after 5 s
+// (BASS_ERROR_TIMEOUT).
 //
 // Failure: an operation that fails returns 0 (or null, or -1 for BASS_RecordGetInput) and sets
 // the calling thread's error code, which BASS_ErrorGetCode returns; success sets it to BASS_OK.
