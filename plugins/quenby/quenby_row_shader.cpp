@@ -11,11 +11,12 @@ namespace quenby {
 namespace {
 
 // The quick sines differ from the runtime's by less than QuickSineError each; with the depth
-// d <= 16 and the double rounding of an argument below 2^20, v is off by less than 2e-8 and a sum
-// v x 254 + dither by less than 5e-6. Rounding to float moves a sum below 256 by at most 2^-17.
-// Away from a half-integer by more than IndexMargin, the quick and the exact sum therefore have
-// the same nearest integer; nearer to one the exact path decides.
-constexpr double IndexMargin = 1.0 / 16384;
+// d <= 16 and the double rounding of an argument below 2^20, v is off by less than 1.8e-6 and a
+// sum v x 254 + dither by less than 4.6e-4. Rounding to float moves a sum below 256 by at most
+// 2^-17. Away from a half-integer by more than IndexMargin (twice what is needed), the quick and
+// the exact sum therefore have the same nearest integer; nearer to one (about 0.2% of the
+// pixels) the exact path decides.
+constexpr double IndexMargin = 1.0 / 1024;
 constexpr double NearestBound = 0.5 - IndexMargin;
 
 // Columns per pass through the stages below: small enough for the stack.
