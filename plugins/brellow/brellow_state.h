@@ -46,6 +46,7 @@ struct BrellowState {
   RotateZoomOscillators oscillators;
   WorkPicture work;
   RippleMap ripple;
+  int threads = 1;  // rows of the costly effects are spread over this many threads
 };
 
 // The host's picture from the previous frame, read-only.
@@ -65,10 +66,12 @@ void buildTrigTables(TrigTables& tables);
 // Steps the frame counter and returns the effect of the new frame, 0..7.
 int32_t advanceFrameCounter(int32_t& frameCounter);
 
-// Effects: read `previous`, write the cleared `work` (W x H cells, no gaps).
+// Effects: read `previous`, write the cleared `work` (W x H cells, no gaps). `threads` > 1 spreads
+// the rows over threads; the picture does not depend on it.
 void blur(const PreviousPicture& previous, uint32_t* work);
 void splitAndBlur(const PreviousPicture& previous, uint32_t* work);
-void ripple(const PreviousPicture& previous, const TrigTables& trig, RippleMap& map, uint32_t* work);
+void ripple(const PreviousPicture& previous, const TrigTables& trig, RippleMap& map, uint32_t* work,
+            int threads = 1);
 
 struct RotateZoomParameters {
   double angle;      // radians; ignored when followWobble is set
@@ -80,7 +83,7 @@ struct RotateZoomParameters {
 void advanceOscillators(RotateZoomOscillators& oscillators);
 // Advances the oscillators, then samples the previous picture turned and zoomed about the centre.
 void rotateZoom(RotateZoomOscillators& oscillators, const RotateZoomParameters& parameters,
-                const PreviousPicture& previous, uint32_t* work);
+                const PreviousPicture& previous, uint32_t* work, int threads = 1);
 
 void applyEffect(BrellowState& state, int32_t effect, const PreviousPicture& previous, uint32_t* work);
 

@@ -3,6 +3,7 @@
 #include <numbers>
 
 #include "brellow_state.h"
+#include "row_bands.h"
 
 namespace brellow {
 namespace {
@@ -23,7 +24,7 @@ void blurRow(const uint32_t* above, const uint32_t* centre, const uint32_t* belo
 
 // The ripple's five-cell average, byte by byte: (sum of the five) x 98 / 500. The bytes are summed
 // in pairs, 16 bits apart, which leaves room for five times 255.
-uint32_t rippleAverage(uint32_t a, uint32_t b, uint32_t c, uint32_t d, uint32_t e) {
+inline uint32_t rippleAverage(uint32_t a, uint32_t b, uint32_t c, uint32_t d, uint32_t e) {
   constexpr uint32_t Lanes = 0x00FF00FF;
   const uint32_t even = (a & Lanes) + (b & Lanes) + (c & Lanes) + (d & Lanes) + (e & Lanes);
   const uint32_t odd = (a >> 8 & Lanes) + (b >> 8 & Lanes) + (c >> 8 & Lanes) + (d >> 8 & Lanes) +
@@ -46,6 +47,29 @@ void buildRippleMap(const TrigTables& trig, int32_t width, int32_t height, Rippl
       const auto e = static_cast<int64_t>(1024.0 * std::sqrt(static_cast<double>(b * b + d * d)) / meanSide);
       map.scale[static_cast<size_t>(j) * width + k] =
           static_cast<uint8_t>(trig.CosTable1024[e & 1023] * 16 / 1024 + 143);
+    }
+  }
+}
+
+
+// Row j of the ripple: every cell averages five cells around a source a little nearer the centre.
+void rippleRow(const PreviousPicture& previous, const RippleMap& map, int32_t j, uint32_t* work) {
+  const int32_t width = previous.width, height = previous.height;
+  const uint8_t* scales = &map.scale[static_cast<size_t>(j) * width];
+  uint32_t* out = work + static_cast<ptrdiff_t>(j) * width;
+  for (int32_t k = 0; k < width; ++k) {
+    const int32_t g = scales[k];
+    const int32_t h = (j - height / 2) * g / 160 + height / 2;
+    const int32_t l = (k - width / 2) * g / 160 + width / 2;
+    if (l >= 1 && l < width - 1 && h >= 1 && h < height - 1) {
+      const uint32_t* centre = previous.row(h) + l;
+      out[k] = rippleAverage(centre[0], centre[-1], centre[1], centre[-previous.pitch], centre[previous.pitch]);
+    } else {
+      // Only pictures two or fewer cells across sample at their edge; the cells beyond count
+      // as black.
+      out[k] = rippleAverage(previous.atOrZero(l, h), previous.atOrZero(l - 1, h),
+                             previous.atOrZero(l + 1, h), previous.atOrZero(l, h - 1),
+                             previous.atOrZero(l, h + 1));
     }
   }
 }
@@ -77,28 +101,13 @@ void splitAndBlur(const PreviousPicture& previous, uint32_t* work) {
   }
 }
 
-void ripple(const PreviousPicture& previous, const TrigTables& trig, RippleMap& map, uint32_t* work) {
+void ripple(const PreviousPicture& previous, const TrigTables& trig, RippleMap& map, uint32_t* work,
+            int threads) {
   const int32_t width = previous.width, height = previous.height;
   if (map.width != width || map.height != height) buildRippleMap(trig, width, height, map);
-  for (int32_t j = 0; j < height; ++j) {
-    const uint8_t* scales = &map.scale[static_cast<size_t>(j) * width];
-    uint32_t* out = work + static_cast<ptrdiff_t>(j) * width;
-    for (int32_t k = 0; k < width; ++k) {
-      const int32_t g = scales[k];
-      const int32_t h = (j - height / 2) * g / 160 + height / 2;
-      const int32_t l = (k - width / 2) * g / 160 + width / 2;
-      if (l >= 1 && l < width - 1 && h >= 1 && h < height - 1) {
-        out[k] = rippleAverage(previous.at(l, h), previous.at(l - 1, h), previous.at(l + 1, h),
-                               previous.at(l, h - 1), previous.at(l, h + 1));
-      } else {
-        // Only pictures two or fewer cells across sample at their edge; the cells beyond count
-        // as black.
-        out[k] = rippleAverage(previous.atOrZero(l, h), previous.atOrZero(l - 1, h),
-                               previous.atOrZero(l + 1, h), previous.atOrZero(l, h - 1),
-                               previous.atOrZero(l, h + 1));
-      }
-    }
-  }
+  forEachRowBand(height, threads, [&](int32_t firstRow, int32_t endRow) {
+    for (int32_t j = firstRow; j < endRow; ++j) rippleRow(previous, map, j, work);
+  });
 }
 
 }  // namespace brellow

@@ -21,22 +21,22 @@ void applyEffect(BrellowState& state, int32_t effect, const PreviousPicture& pre
       blur(previous, work);
       break;
     case 2:  // zoom out toward the top centre
-      rotateZoom(oscillators, {0.0, 96000, 253, width / 2, 0, false}, previous, work);
+      rotateZoom(oscillators, {0.0, 96000, 253, width / 2, 0, false}, previous, work, state.threads);
       break;
     case 3:
-      ripple(previous, state.trig, state.ripple, work);
+      ripple(previous, state.trig, state.ripple, work, state.threads);
       break;
     case 4:  // zoom in about the centre
-      rotateZoom(oscillators, {0.0, 107000, 250, width / 2, height / 2, false}, previous, work);
+      rotateZoom(oscillators, {0.0, 107000, 250, width / 2, height / 2, false}, previous, work, state.threads);
       break;
     case 5:  // wobble: oscillating angle and zoom
-      rotateZoom(oscillators, {0.0, 0, 250, width / 2, height / 2, true}, previous, work);
+      rotateZoom(oscillators, {0.0, 0, 250, width / 2, height / 2, true}, previous, work, state.threads);
       break;
     case 6:
       splitAndBlur(previous, work);
       break;
     default:  // 7, fade: every pixel in place at 250/256
-      rotateZoom(oscillators, {0.0, 100000, 250, width / 2, 0, false}, previous, work);
+      rotateZoom(oscillators, {0.0, 100000, 250, width / 2, 0, false}, previous, work, state.threads);
       break;
   }
 }

@@ -1,5 +1,7 @@
 // Entry points of Brellow.dll. Its only setting is the version it writes.
+#include <algorithm>
 #include <cstdio>
+#include <thread>
 
 #include "brellow_state.h"
 #include "platform/profile.h"
@@ -10,6 +12,7 @@ brellow::BrellowState brellowState;
 
 int32_t initialise() {
   brellow::buildTrigTables(brellowState.trig);
+  brellowState.threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   return 1;
 }
 

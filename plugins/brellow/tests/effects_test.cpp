@@ -96,6 +96,23 @@ TEST(BrellowEffects, RippleSamplesTheScaledPositionAndTreatsTheOutsideAsBlack) {
   }
 }
 
+TEST(BrellowEffects, ThreadCountDoesNotChangeAnyEffect) {
+  const int width = 70, height = 61;
+  Picture picture(width, height, width + 5);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) picture.set(x, y, static_cast<uint32_t>(x * 2654435761u ^ y * 40503u));
+  for (int effect = 1; effect < 8; ++effect) {
+    std::vector<uint32_t> single(static_cast<size_t>(width) * height, 0), threaded = single;
+    brellow::BrellowState one, three;
+    brellow::buildTrigTables(one.trig);
+    brellow::buildTrigTables(three.trig);
+    three.threads = 3;
+    brellow::applyEffect(one, effect, previousOf(picture), single.data());
+    brellow::applyEffect(three, effect, previousOf(picture), threaded.data());
+    EXPECT_EQ(threaded, single) << "effect " << effect;
+  }
+}
+
 TEST(BrellowEffects, EveryEffectAtTheLargestPictureStaysInside) {
   const int width = 3840, height = 2160, pitch = 3844;
   Picture picture(width, height, pitch);

@@ -62,14 +62,17 @@ TEST(BrellowRotateZoom, MatchesThePerPixelDivisions) {
       for (int x = 0; x < c.width; ++x)
         picture.set(x, y, static_cast<uint32_t>(platform::rand()) << 9 ^ static_cast<uint32_t>(platform::rand()));
     const int cx = c.width / 2, cy = c.centred ? c.height / 2 : 0;
-    RotateZoomOscillators oscillators;
-    std::vector<uint32_t> work(static_cast<size_t>(c.width) * c.height, 0);
-    // The angle is given through the wobble, as effect 5 does; zoom given directly.
-    oscillators.wobbleAngle = c.angle - oscillators.wobbleSpeed;
-    brellow::rotateZoom(oscillators, RotateZoomParameters{0.0, c.zoom, 250, cx, cy, true}, previousOf(picture),
-                        work.data());
-    ASSERT_NEAR(oscillators.wobbleAngle, c.angle, 1e-12);
-    EXPECT_EQ(work, rotateZoomByDivision(previousOf(picture), c.zoom, oscillators.wobbleAngle, 250, cx, cy));
+    for (int threads : {1, 3}) {
+      RotateZoomOscillators oscillators;
+      std::vector<uint32_t> work(static_cast<size_t>(c.width) * c.height, 0);
+      // The angle is given through the wobble, as effect 5 does; zoom given directly.
+      oscillators.wobbleAngle = c.angle - oscillators.wobbleSpeed;
+      brellow::rotateZoom(oscillators, RotateZoomParameters{0.0, c.zoom, 250, cx, cy, true}, previousOf(picture),
+                          work.data(), threads);
+      ASSERT_NEAR(oscillators.wobbleAngle, c.angle, 1e-12);
+      EXPECT_EQ(work, rotateZoomByDivision(previousOf(picture), c.zoom, oscillators.wobbleAngle, 250, cx, cy))
+          << threads << " threads";
+    }
     EXPECT_TRUE(picture.outsideUntouched());
   }
 }
