@@ -45,8 +45,8 @@ Rgb ColourCycle::next() {
 void CircleTable::fill() {
   for (int i = 0; i < WaveformSamples; ++i) {
     const double angle = i * 2 * 3.14 / 512;
-    sine[i] = static_cast<float>(std::sin(angle));
-    cosine[i] = static_cast<float>(std::cos(angle));
+    CircleSine[i] = static_cast<float>(std::sin(angle));
+    CircleCosine[i] = static_cast<float>(std::cos(angle));
   }
 }
 
@@ -86,8 +86,8 @@ void drawCircleScope(const Canvas& canvas, const CircleTable& table, const int8_
   for (int i = 0; i < WaveformSamples; ++i) {
     // Radius 40 to just under 130 pixels before scaling.
     const float r = static_cast<float>(static_cast<uint8_t>(waveform[i])) * 90.0f / 256.0f + 40.0f;
-    const float x = r * table.sine[i] * scale + static_cast<float>(centre.x);
-    const float y = r * table.cosine[i] * scale + static_cast<float>(centre.y);
+    const float x = r * table.CircleSine[i] * scale + static_cast<float>(centre.x);
+    const float y = r * table.CircleCosine[i] * scale + static_cast<float>(centre.y);
     canvas.set(static_cast<int32_t>(x), static_cast<int32_t>(y), colour);
   }
 }

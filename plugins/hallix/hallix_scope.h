@@ -36,8 +36,8 @@ inline Rgb inverse(const Rgb& colour) {
 
 // Sine and cosine of i x 2 x 3.14 / 512: the curve stops just short of a full turn.
 struct CircleTable {
-  float sine[WaveformSamples] = {};
-  float cosine[WaveformSamples] = {};
+  float CircleSine[WaveformSamples] = {};
+  float CircleCosine[WaveformSamples] = {};
   void fill();
 };
 

@@ -22,7 +22,7 @@ using namespace quenby;
 struct QuenbyState {
   Settings settings;
   ShaderParameters parameters;
-  std::vector<PolarPoint> polarTable;
+  PolarTable polarTable;
   CombineTable combineTable;  // rebuilt every frame from the palette
   int32_t tableWidth = 0;
   int32_t tableHeight = 0;
@@ -42,11 +42,15 @@ void shadeAllRows(uint32_t* pixels, int32_t width, int32_t height, int32_t pitch
   const int64_t wanted = std::min<int64_t>(std::max(1u, std::thread::hardware_concurrency()),
                                            1 + pixelCount / PixelsPerExtraThread);
   const int32_t parts = static_cast<int32_t>(std::min<int64_t>(wanted, height));
-  const auto shadePart = [&](int32_t part) {
+  const auto shadePart = [&](int32_t part) noexcept {
     const int32_t first = static_cast<int32_t>(static_cast<int64_t>(height) * part / parts);
     const int32_t end = static_cast<int32_t>(static_cast<int64_t>(height) * (part + 1) / parts);
-    shadeRows(pixels, width, pitch, first, end, quenby.polarTable, quenby.parameters,
-              quenby.combineTable);
+    try {
+      shadeRows(pixels, width, pitch, first, end, quenby.polarTable, quenby.parameters,
+                quenby.combineTable);
+    } catch (const std::bad_alloc&) {
+      // Out of memory for a row's working space: those rows keep last frame's picture.
+    }
   };
 
   std::vector<std::thread> helpers;

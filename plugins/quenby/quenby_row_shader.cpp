@@ -95,7 +95,7 @@ void rowPaletteIndices(const ShaderParameters& p, const PolarPoint* rowPoints, i
 }
 
 void shadeRows(uint32_t* pixels, int32_t width, int32_t pitch, int32_t firstRow, int32_t endRow,
-               const std::vector<PolarPoint>& polarTable, const ShaderParameters& parameters,
+               const PolarTable& polarTable, const ShaderParameters& parameters,
                const CombineTable& combineTable) {
   RowScratch scratch;
   for (int32_t row = firstRow; row < endRow; ++row) {

@@ -29,7 +29,7 @@ void rowPaletteIndices(const ShaderParameters& parameters, const PolarPoint* row
 
 // The shader for the rows [firstRow, endRow) of the picture.
 void shadeRows(uint32_t* pixels, int32_t width, int32_t pitch, int32_t firstRow, int32_t endRow,
-               const std::vector<PolarPoint>& polarTable, const ShaderParameters& parameters,
+               const PolarTable& polarTable, const ShaderParameters& parameters,
                const CombineTable& combineTable);
 
 }  // namespace quenby

@@ -75,8 +75,8 @@ void updateShaderParameters(ShaderParameters& parameters, const BandLevels& band
   parameters.armsFactor = halfArms;
 }
 
-std::vector<PolarPoint> buildPolarTable(int32_t width, int32_t height, float zoom) {
-  std::vector<PolarPoint> table(static_cast<size_t>(width) * static_cast<size_t>(height));
+PolarTable buildPolarTable(int32_t width, int32_t height, float zoom) {
+  PolarTable table(static_cast<size_t>(width) * static_cast<size_t>(height));
   size_t at = 0;
   for (int32_t row = 0; row < height; ++row) {
     const int32_t dy = row - height / 2;

@@ -53,7 +53,8 @@ struct PolarPoint {
   float radius;
   float angle;
 };
-std::vector<PolarPoint> buildPolarTable(int32_t width, int32_t height, float zoom);
+using PolarTable = std::vector<PolarPoint>;
+PolarTable buildPolarTable(int32_t width, int32_t height, float zoom);
 
 // The 2 x 2 ordered dither: +0.25 where row and column parity agree, -0.25 where they differ.
 double ditherOffset(int32_t row, int32_t column);

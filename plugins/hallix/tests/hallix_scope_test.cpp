@@ -145,11 +145,11 @@ TEST(HallixColourCycle, FallingComponentsStepDownFromTheFirstFrame) {
 TEST(HallixCircleTable, StopsShortOfAFullTurn) {
   CircleTable table;
   table.fill();
-  EXPECT_FLOAT_EQ(table.sine[0], 0.0f);
-  EXPECT_FLOAT_EQ(table.cosine[0], 1.0f);
+  EXPECT_FLOAT_EQ(table.CircleSine[0], 0.0f);
+  EXPECT_FLOAT_EQ(table.CircleCosine[0], 1.0f);
   // 3.14 rather than pi: half way round the sine is still positive, the last one is short of 0.
-  EXPECT_GT(table.sine[256], 0.0015f);
-  EXPECT_LT(table.sine[511], -0.013f);
+  EXPECT_GT(table.CircleSine[256], 0.0015f);
+  EXPECT_LT(table.CircleSine[511], -0.013f);
 }
 
 TEST(HallixCircleScope, AmplitudeFromTheSampleSteps) {
@@ -193,8 +193,8 @@ TEST(HallixCircleScope, RadiusFollowsTheSampleScaledByLoudness) {
   // Point 0: sample 0 gives r = 40, straight down: 40 x 3 x 127 / 128 = 119.06 pixels.
   EXPECT_EQ(picture.at(200, 319), 0xFFFF0000u);
   // Point 1: sample 64 gives r = 62.5 at a small angle to the right.
-  EXPECT_EQ(picture.at(static_cast<int>(62.5f * table.sine[1] * (3.0f * 127 / 128) + 200),
-                       static_cast<int>(62.5f * table.cosine[1] * (3.0f * 127 / 128) + 200)),
+  EXPECT_EQ(picture.at(static_cast<int>(62.5f * table.CircleSine[1] * (3.0f * 127 / 128) + 200),
+                       static_cast<int>(62.5f * table.CircleCosine[1] * (3.0f * 127 / 128) + 200)),
             0xFFFF0000u);
   EXPECT_TRUE(picture.outsideUntouched());
 }
