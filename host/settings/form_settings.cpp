@@ -1,0 +1,218 @@
+#include "settings/form_settings.h"
+
+#include <cstdio>
+
+#include "audio/bass.h"
+#include "platform/app_folders.h"
+#include "settings/settings_file.h"
+
+namespace host {
+
+namespace {
+
+// Captions of the dialog, as the user sees them.
+constexpr const char* DefaultAudioDevice = "Default audio device";
+constexpr const char* NoWASAPIDevice = "No compatible device found.";
+
+}  // namespace
+
+TFormSettings::TFormSettings() : TFormSettings(platform::programFolder()) {}
+
+TFormSettings::TFormSettings(const std::string& programFolder) {
+  PageControl1.Pages = {&TabSheetPlugins, &TabSheetSettings};
+  TabSheetPlugins.Caption = " Select plugin ";
+  TabSheetSettings.Caption = " Settings ";
+  GroupBoxPlugins.Caption = " Available plugins: ";
+  Label7.Caption = "Note: Most plugins don't support more then stereo audio output mode.";
+  ButtonConfig.Caption = "Config...";
+  ButtonConfig.Enabled = false;
+  ListViewPlugins.Columns = {{"Visualization Plugin Name", 320}, {"Type", 150}};
+  Label1.Caption = "Audio device:";
+  RadioButtonDirectSound.Caption = "Direct Sound:";
+  RadioButtonWASAPI.Caption = "WASAPI:";
+  RadioButtonDirectSound.Siblings = {&RadioButtonWASAPI};
+  RadioButtonWASAPI.Siblings = {&RadioButtonDirectSound};
+  RadioButtonDirectSound.SetChecked(true);
+  ComboBoxDevice.DropDownCount = 32;
+  ComboBoxWASAPIDevice.DropDownCount = 32;
+  Label5.Caption = "Audio channel used for visualization:";
+  Label2.Caption = "Display number for visualisation:";
+  SpinEditDisplayNumber.MinValue = 1;
+  SpinEditDisplayNumber.MaxValue = 1000;
+  SpinEditDisplayNumber.SetValue(1);
+  CheckBoxBlank.Caption = "Blank other displays";
+  CheckBoxBlank.Checked = true;
+  // The Windows text named "C:\Windows\Plugins\"; here the folder sits beside the program.
+  Label3.Caption =
+      "Any supported plugin, BASSBox, Sonique, WinAmp or Window Media Player plugins, should be "
+      "copied in the " + programFolder + "Plugins/ folder.";
+  Label3.WordWrap = true;
+  Button1.Caption = "Save And Close";
+  FilesProcess1.Criteria = "*.dll";
+  ConfigPath = programFolder + "Plugins/";
+  FormCreate();
+}
+
+TFormSettings::~TFormSettings() {
+  // The process may go on (tests, a second dialog): the running plug-in is released here.
+  BASS_SFX_PluginFree(ActivePluginHandle);
+}
+
+void TFormSettings::FormCreate() {
+  PageControl1.ActivePageIndex = 0;
+  FilesProcess1.FileProcessCallback = [this](TFilesProcess* sender, const std::string& fileName,
+                                             int64_t progress, bool& abort) {
+    PluginFileFound(sender, fileName, progress, abort);
+  };
+  ListRecordingDevices();
+  ComboBoxChannel.Clear();
+  ListInputs();
+  ComboBoxChannelChange();
+  ListWASAPIDevices();
+  ScanVisualizationPlugins();
+}
+
+void TFormSettings::ListRecordingDevices() {
+  ComboBoxDevice.Clear();
+  ComboBoxDevice.Items.push_back(DefaultAudioDevice);
+  try {
+    BASS_DEVICEINFO info{};
+    for (int i = 0; BASS_RecordGetDeviceInfo(i, &info); ++i)
+      ComboBoxDevice.Items.push_back(info.name ? info.name : "");
+  } catch (...) {
+    // The list ends where listing failed.
+  }
+}
+
+// The inputs of the current recording device; the last one that is on ends up selected.
+void TFormSettings::ListInputs() {
+  for (int j = 0;; ++j) {
+    const char* name = BASS_RecordGetInputName(j);
+    if (!name) break;
+    ComboBoxChannel.Items.push_back(name);
+    if ((BASS_RecordGetInput(j, nullptr) & BASS_INPUT_OFF) == 0) ComboBoxChannel.SetItemIndex(j);
+  }
+}
+
+void TFormSettings::ComboBoxChannelChange() {
+  for (int n = 0; BASS_RecordSetInput(n, BASS_INPUT_OFF, 1.0f); ++n) {
+  }
+  BASS_RecordSetInput(ComboBoxChannel.ItemIndex(), BASS_INPUT_ON, 1.0f);
+}
+
+void TFormSettings::ComboBoxDeviceChange() {
+  BASS_RecordSetDevice(ComboBoxDevice.ItemIndex() - 1);
+  ComboBoxChannel.Clear();
+  ListInputs();
+  ComboBoxChannelChange();
+}
+
+void TFormSettings::ListWASAPIDevices() {
+  ComboBoxWASAPIDevice.Clear();
+  // The table follows the list; listing again must not leave numbers of the old list behind.
+  WASAPIDeviceNumbers.clear();
+  SelectedWASAPIDevice = 0;
+  int defaultItem = 0;
+  try {
+    BASS_WASAPI_DEVICEINFO info{};
+    for (int i = 0; BASS_WASAPI_GetDeviceInfo(i, &info); ++i) {
+      const uint32_t wanted = BASS_DEVICE_INPUT | BASS_DEVICE_ENABLED;
+      if ((info.flags & wanted) != wanted) continue;
+      ComboBoxWASAPIDevice.Items.push_back(info.name ? info.name : "");
+      WASAPIDeviceNumbers.push_back(i);
+      if (info.flags & BASS_DEVICE_DEFAULT) {
+        DefaultWASAPIDeviceName = ComboBoxWASAPIDevice.Items.back();
+        defaultItem = static_cast<int>(ComboBoxWASAPIDevice.Items.size()) - 1;
+      }
+    }
+  } catch (...) {
+    // The list ends where listing failed.
+  }
+  ComboBoxWASAPIDevice.SetItemIndex(defaultItem);
+  if (ComboBoxWASAPIDevice.Items.empty()) {
+    RadioButtonWASAPI.Enabled = false;
+    ComboBoxWASAPIDevice.Items.push_back(NoWASAPIDevice);
+    ComboBoxWASAPIDevice.SetItemIndex(0);
+    ComboBoxWASAPIDevice.Enabled = false;
+  }
+}
+
+void TFormSettings::LoadSettings(bool /*startUp*/) {
+  namespace keys = settings_keys;
+  const SettingsFile file;
+  try {
+    SelectPlugin(ListViewPlugins.FindCaption(0, file.readString(keys::ActivePlugin, "")));
+    if (ListViewPlugins.ItemIndex() < 0) SelectPlugin(0);
+  } catch (...) {
+    // Keep whatever selection there is.
+  }
+  ComboBoxDevice.SetItemIndex(file.readInteger(keys::AudioDevice, 0));
+  ComboBoxChannel.SetItemIndex(file.readInteger(keys::Channel, 0));
+  // 64-bit so that a stored 2147483647 does not overflow; the spin edit clamps to 1..1000.
+  const int64_t display = int64_t{file.readInteger(keys::DisplayNumber, 0)} + 1;
+  SpinEditDisplayNumber.SetValue(static_cast<int>(
+      display > SpinEditDisplayNumber.MaxValue ? SpinEditDisplayNumber.MaxValue : display));
+  CheckBoxBlank.Checked = file.readBool(keys::BlankOtherDisplays, true);
+  RadioButtonDirectSound.SetChecked(file.readBool(keys::UseDirectSound, false));
+  RadioButtonWASAPI.SetChecked(file.readBool(keys::UseWASAPI, true));
+
+  int item = ComboBoxWASAPIDevice.IndexOf(
+      file.readString(keys::AudioDeviceWASAPI, DefaultWASAPIDeviceName));
+  if (item < 0) item = ComboBoxWASAPIDevice.IndexOf(DefaultWASAPIDeviceName);
+  ComboBoxWASAPIDevice.SetItemIndex(item);
+  // "No compatible device found." is an item without a device number.
+  item = ComboBoxWASAPIDevice.ItemIndex();
+  if (item >= 0 && static_cast<size_t>(item) < WASAPIDeviceNumbers.size())
+    SelectedWASAPIDevice = WASAPIDeviceNumbers[item];
+  RadioButtonDirectSoundClick();
+}
+
+bool TFormSettings::SaveSettings() {
+  namespace keys = settings_keys;
+  SettingsFile file;
+  if (const TListItem* selected = ListViewPlugins.Selected())
+    file.writeString(keys::ActivePlugin, selected->Caption);
+  file.writeInteger(keys::AudioDevice, ComboBoxDevice.ItemIndex());
+  file.writeInteger(keys::Channel, ComboBoxChannel.ItemIndex());
+  file.writeInteger(keys::DisplayNumber, SpinEditDisplayNumber.Value() - 1);
+  file.writeBool(keys::BlankOtherDisplays, CheckBoxBlank.Checked);
+  file.writeBool(keys::UseDirectSound, RadioButtonDirectSound.Checked());
+  file.writeBool(keys::UseWASAPI, RadioButtonWASAPI.Checked());
+  file.writeString(keys::AudioDeviceWASAPI, ComboBoxWASAPIDevice.Text());
+  if (file.commit()) return true;
+  std::fprintf(stderr, "ssKelvara: cannot write %s\n", file.path().c_str());
+  return false;
+}
+
+void TFormSettings::RadioButtonDirectSoundClick() {
+  if (RadioButtonDirectSound.Checked()) {
+    ComboBoxDevice.Enabled = true;
+    Label5.Enabled = true;
+    ComboBoxChannel.Enabled = true;
+    ComboBoxWASAPIDevice.Enabled = false;
+  } else if (RadioButtonWASAPI.Checked()) {
+    ComboBoxDevice.Enabled = false;
+    Label5.Enabled = false;
+    ComboBoxChannel.Enabled = false;
+    // Without a WASAPI device the list holds only the "none found" item and stays disabled.
+    ComboBoxWASAPIDevice.Enabled = RadioButtonWASAPI.Enabled;
+  }
+}
+
+void TFormSettings::ListViewPluginsSelectItem(int index, bool selected) {
+  ButtonConfig.Enabled = selected && index >= 0 &&
+                         static_cast<size_t>(index) < ListViewPlugins.Items.size() &&
+                         ListViewPlugins.Items[index].Data.PluginType == VisPluginWinamp;
+}
+
+void TFormSettings::SelectPlugin(int index) {
+  ListViewPlugins.SetItemIndex(index);
+  ListViewPluginsSelectItem(ListViewPlugins.ItemIndex(), ListViewPlugins.ItemIndex() >= 0);
+}
+
+void TFormSettings::Button1Click() {
+  SaveSettings();
+  if (OnClose) OnClose();
+}
+
+}  // namespace host

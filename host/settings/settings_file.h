@@ -1,0 +1,61 @@
+#pragma once
+// The host's settings file, "ssKelvara.ini" in the user's settings folder
+// ($XDG_CONFIG_HOME/Vantrel/Kelvara/), section "Settings", read and written with the rules of
+// the form library's INI-file class:
+//  - a missing file, section or key gives the caller's default;
+//  - an integer that is not a whole 32-bit decimal (or "0x"/"$" hexadecimal) number, such as
+//    "abc", "12abc" or "99999999999", gives the default;
+//  - a boolean is an integer: 0 is false, any other number true; booleans are written 1 or 0.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace host {
+
+namespace settings_keys {
+inline constexpr const char* Section = "Settings";
+inline constexpr const char* ActivePlugin = "ActivePlugin";
+inline constexpr const char* AudioDevice = "Audio device";
+inline constexpr const char* Channel = "Channel";
+inline constexpr const char* DisplayNumber = "Display number";
+inline constexpr const char* BlankOtherDisplays = "Blank other displays";
+inline constexpr const char* UseDirectSound = "Use Direct Sound";
+inline constexpr const char* UseWASAPI = "Use WASAPI";
+inline constexpr const char* AudioDeviceWASAPI = "Audio device WASAPI";
+}  // namespace settings_keys
+
+// Full path of the settings file; creates its folder chain.
+std::string settingsFilePath();
+
+// The integer rule above, on a text.
+std::optional<int32_t> parseSettingsInteger(std::string_view text);
+
+class SettingsFile {
+ public:
+  explicit SettingsFile(std::string path = settingsFilePath()) : path_(std::move(path)) {}
+
+  const std::string& path() const { return path_; }
+
+  std::string readString(const char* key, std::string_view fallback) const;
+  int32_t readInteger(const char* key, int32_t fallback) const;
+  bool readBool(const char* key, bool fallback) const;
+
+  // Writes are collected and applied together by commit().
+  void writeString(const char* key, std::string_view value);
+  void writeInteger(const char* key, int32_t value);
+  void writeBool(const char* key, bool value);
+
+  // Applies the collected writes to a copy of the file and puts the copy in place with one
+  // rename, so that a crash leaves either the old file or the new one. The other lines of the
+  // file are kept. False (and the old file unchanged) when the file cannot be written.
+  bool commit();
+
+ private:
+  std::string path_;
+  std::vector<std::pair<std::string, std::string>> pending_;
+};
+
+}  // namespace host

@@ -1,0 +1,266 @@
+// The settings dialog model over a fake audio layer: device and input lists, loading, saving
+// and the handlers.
+#include "settings/form_settings.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "settings_fixture.h"
+
+namespace {
+
+using host_testing::SettingsFixture;
+
+class FormSettings : public SettingsFixture {
+ protected:
+  FormSettings() {
+    // Winamp-kind files are listed from the file alone, so these need not be libraries.
+    for (const char* name : {"Alpha.dll", "Beta.dll", "Gamma.dll"})
+      addPluginFile(std::string("WinAmp Plugins/") + name);
+  }
+};
+
+std::vector<std::string> captions(const host::TListView& list) {
+  std::vector<std::string> result;
+  for (const host::TListItem& item : list.Items) result.push_back(item.Caption);
+  return result;
+}
+
+TEST_F(FormSettings, CreationListsDevicesInputsAndWASAPIDevices) {
+  auto form = openForm();
+  EXPECT_EQ(form->ComboBoxDevice.Items,
+            (std::vector<std::string>{"Default audio device", "Built-in Microphone", "USB Headset"}));
+  EXPECT_EQ(form->ComboBoxChannel.Items,
+            (std::vector<std::string>{"Front Microphone", "Rear Microphone", "Line In"}));
+  EXPECT_EQ(form->ComboBoxChannel.ItemIndex(), 1) << "the input that is on";
+  // Only enabled input devices; the table maps list items to device numbers.
+  EXPECT_EQ(form->ComboBoxWASAPIDevice.Items,
+            (std::vector<std::string>{"Built-in Microphone", "Monitor of Speakers",
+                                      "Monitor of HDMI"}));
+  EXPECT_EQ(form->WASAPIDeviceNumbers, (std::vector<int32_t>{0, 2, 3}));
+  EXPECT_EQ(form->DefaultWASAPIDeviceName, "Monitor of Speakers") << "the last default wins";
+  EXPECT_EQ(form->ComboBoxWASAPIDevice.ItemIndex(), 1);
+  EXPECT_EQ(captions(form->ListViewPlugins), (std::vector<std::string>{"Alpha", "Beta", "Gamma"}));
+  EXPECT_EQ(form->PageControl1.ActivePageIndex, 0);
+  EXPECT_TRUE(form->RadioButtonWASAPI.Enabled);
+}
+
+TEST_F(FormSettings, FreshSystemSelectsWASAPIDefaultDeviceMonitorOneBlankingAndFirstPlugin) {
+  auto form = openForm();
+  form->LoadSettings(true);
+  EXPECT_TRUE(form->RadioButtonWASAPI.Checked());
+  EXPECT_FALSE(form->RadioButtonDirectSound.Checked());
+  EXPECT_EQ(form->ComboBoxWASAPIDevice.Text(), "Monitor of Speakers");
+  EXPECT_EQ(form->SelectedWASAPIDevice, 2);
+  EXPECT_EQ(form->SpinEditDisplayNumber.Value(), 1);
+  EXPECT_TRUE(form->CheckBoxBlank.Checked);
+  EXPECT_EQ(form->ListViewPlugins.ItemIndex(), 0);
+  EXPECT_EQ(form->ComboBoxDevice.ItemIndex(), 0);
+  EXPECT_EQ(form->ComboBoxChannel.ItemIndex(), 0);
+  // WASAPI chosen: the recording controls are off, the WASAPI list on.
+  EXPECT_FALSE(form->ComboBoxDevice.Enabled);
+  EXPECT_FALSE(form->ComboBoxChannel.Enabled);
+  EXPECT_FALSE(form->Label5.Enabled);
+  EXPECT_TRUE(form->ComboBoxWASAPIDevice.Enabled);
+  EXPECT_TRUE(readSettings().empty()) << "loading writes nothing";
+}
+
+TEST_F(FormSettings, StoredPluginIsSelectedByCaptionIgnoringCase) {
+  struct Case {
+    const char* stored;
+    int selected;
+  };
+  const Case cases[] = {{"Beta", 1}, {"gAMMA", 2}, {"Removed Plugin", 0}, {"", 0}, {"Bet", 0}};
+  auto form = openForm();
+  for (const Case& c : cases) {
+    writeSettings(std::string("[Settings]\nActivePlugin=") + c.stored + "\n");
+    form->LoadSettings(false);
+    EXPECT_EQ(form->ListViewPlugins.ItemIndex(), c.selected) << "stored " << c.stored;
+    EXPECT_TRUE(form->ButtonConfig.Enabled) << "a Winamp-kind plug-in is selected";
+  }
+}
+
+TEST_F(FormSettings, RadioFlagsLoadAsOneMethodOrNeither) {
+  struct Case {
+    const char* directSound;
+    const char* wasapi;
+    bool directSoundChecked, wasapiChecked;
+  };
+  const Case cases[] = {
+      {"1", "0", true, false},  {"1", "1", false, true}, {"0", "1", false, true},
+      {"0", "0", false, false}, {"abc", "", false, true}, {"7", "-1", false, true},
+      {"1", "no", false, true},
+  };
+  for (const Case& c : cases) {
+    writeSettings(std::string("[Settings]\nUse Direct Sound=") + c.directSound +
+                  "\nUse WASAPI=" + c.wasapi + "\n");
+    auto form = openForm();
+    form->LoadSettings(false);
+    const std::string label = std::string(c.directSound) + "/" + c.wasapi;
+    EXPECT_EQ(form->RadioButtonDirectSound.Checked(), c.directSoundChecked) << label;
+    EXPECT_EQ(form->RadioButtonWASAPI.Checked(), c.wasapiChecked) << label;
+    // Neither selected: the controls keep the state they had.
+    const bool recordingControls = c.directSoundChecked || !c.wasapiChecked;
+    EXPECT_EQ(form->ComboBoxDevice.Enabled, recordingControls) << label;
+    EXPECT_EQ(form->ComboBoxChannel.Enabled, recordingControls) << label;
+    EXPECT_EQ(form->ComboBoxWASAPIDevice.Enabled, !c.directSoundChecked) << label;
+  }
+}
+
+// Whatever the file holds, loading gives a usable dialog: defaults where a value is unusable,
+// out-of-range indices leave no selection, the monitor number stays within 1..1000.
+TEST_F(FormSettings, BadSettingsFilesGiveDefaults) {
+  struct Case {
+    const char* name;
+    std::string content;
+    int device, channel, display;
+    bool blank;
+    const char* wasapiDevice;
+  };
+  const Case cases[] = {
+      {"empty", "", 0, 0, 1, true, "Monitor of Speakers"},
+      {"not INI", std::string("\x7f" "ELF\0\1\2garbage\n==\n[\n", 20), 0, 0, 1, true,
+       "Monitor of Speakers"},
+      {"other section",
+       "[Other]\nDisplay number=3\nAudio device WASAPI=Monitor of HDMI\n", 0, 0, 1, true,
+       "Monitor of Speakers"},
+      {"non-numeric",
+       "[Settings]\nAudio device=two\nChannel=1x\nDisplay number=first\nBlank other displays=yes\n",
+       0, 0, 1, true, "Monitor of Speakers"},
+      {"out of range",
+       "[Settings]\nAudio device=9\nChannel=-4\nDisplay number=99999\nBlank other displays=0\n"
+       "Audio device WASAPI=Removed Device\n",
+       -1, -1, 1000, false, "Monitor of Speakers"},
+      {"negative display", "[Settings]\nDisplay number=-7\n", 0, 0, 1, true,
+       "Monitor of Speakers"},
+      {"largest display", "[Settings]\nDisplay number=2147483647\n", 0, 0, 1000, true,
+       "Monitor of Speakers"},
+      {"too long a number", "[Settings]\nDisplay number=99999999999\n", 0, 0, 1, true,
+       "Monitor of Speakers"},
+      {"valid", "[settings]\naudio DEVICE=2\nChannel=0\nDisplay number=2\n"
+                "Audio device WASAPI=Monitor of HDMI\n",
+       2, 0, 3, true, "Monitor of HDMI"},
+  };
+  for (const Case& c : cases) {
+    writeSettings(c.content);
+    auto form = openForm();
+    form->LoadSettings(false);
+    EXPECT_EQ(form->ComboBoxDevice.ItemIndex(), c.device) << c.name;
+    EXPECT_EQ(form->ComboBoxChannel.ItemIndex(), c.channel) << c.name;
+    EXPECT_EQ(form->SpinEditDisplayNumber.Value(), c.display) << c.name;
+    EXPECT_EQ(form->CheckBoxBlank.Checked, c.blank) << c.name;
+    EXPECT_EQ(form->ComboBoxWASAPIDevice.Text(), c.wasapiDevice) << c.name;
+    EXPECT_EQ(form->ListViewPlugins.ItemIndex(), 0) << c.name;
+  }
+}
+
+TEST_F(FormSettings, NoWASAPIDeviceDisablesTheChoice) {
+  fake.wasapiDevices = {{"Unplugged Line In", "line", BASS_DEVICE_INPUT},
+                        {"Speakers", "speakers", BASS_DEVICE_ENABLED}};
+  // What saving stores in this state; the item has no device number behind it.
+  writeSettings("[Settings]\nAudio device WASAPI=No compatible device found.\n");
+  auto form = openForm();
+  EXPECT_EQ(form->ComboBoxWASAPIDevice.Items,
+            (std::vector<std::string>{"No compatible device found."}));
+  EXPECT_EQ(form->ComboBoxWASAPIDevice.ItemIndex(), 0);
+  EXPECT_FALSE(form->ComboBoxWASAPIDevice.Enabled);
+  EXPECT_FALSE(form->RadioButtonWASAPI.Enabled);
+  EXPECT_TRUE(form->WASAPIDeviceNumbers.empty());
+  form->LoadSettings(false);
+  EXPECT_EQ(form->SelectedWASAPIDevice, 0);
+  EXPECT_FALSE(form->ComboBoxWASAPIDevice.Enabled);
+  EXPECT_FALSE(form->RadioButtonWASAPI.Enabled);
+  ASSERT_TRUE(form->SaveSettings());
+  EXPECT_NE(readSettings().find("Audio device WASAPI=No compatible device found."),
+            std::string::npos);
+}
+
+TEST_F(FormSettings, InputChangeAppliesAtOnceWithoutSaving) {
+  auto form = openForm();
+  form->LoadSettings(false);
+  fake.setInputCalls.clear();
+  form->ComboBoxChannel.SetItemIndex(2);
+  form->ComboBoxChannelChange();
+  // Every input switched off in turn until the layer reports the end, then the chosen one on.
+  const std::vector<audio::FakeCaptureBackend::SetInputCall> expected = {
+      {0, BASS_INPUT_OFF, 1.0f}, {1, BASS_INPUT_OFF, 1.0f}, {2, BASS_INPUT_OFF, 1.0f},
+      {3, BASS_INPUT_OFF, 1.0f}, {2, BASS_INPUT_ON, 1.0f}};
+  EXPECT_EQ(fake.setInputCalls, expected);
+  const auto& inputs = fake.recordDevices[0].inputs;
+  EXPECT_FALSE(inputs[0].on);
+  EXPECT_FALSE(inputs[1].on);
+  EXPECT_TRUE(inputs[2].on);
+  EXPECT_TRUE(readSettings().empty());
+}
+
+TEST_F(FormSettings, DeviceChangeMakesTheDeviceCurrentAndRelistsItsInputs) {
+  auto form = openForm();
+  form->ComboBoxDevice.SetItemIndex(2);
+  form->ComboBoxDeviceChange();
+  EXPECT_EQ(fake.setDeviceCalls, (std::vector<int>{1}));
+  EXPECT_EQ(fake.currentRecordDevice(), 1);
+  EXPECT_EQ(form->ComboBoxChannel.Items, (std::vector<std::string>{"Headset Microphone"}));
+  EXPECT_EQ(form->ComboBoxChannel.ItemIndex(), 0);
+  // "Default audio device" names device -1.
+  form->ComboBoxDevice.SetItemIndex(0);
+  form->ComboBoxDeviceChange();
+  EXPECT_EQ(fake.setDeviceCalls, (std::vector<int>{1, -1}));
+  EXPECT_EQ(form->ComboBoxChannel.Items.size(), 3u);
+}
+
+TEST_F(FormSettings, SavingWritesEveryKeyInOrderAndKeepsTheRestOfTheFile) {
+  writeSettings("; written by hand\n[Window]\nLeft=10\n[Settings]\nExtra=kept\nChannel=0\n");
+  auto form = openForm();
+  form->LoadSettings(false);
+  form->SelectPlugin(2);
+  form->ComboBoxDevice.SetItemIndex(1);
+  form->ComboBoxChannel.SetItemIndex(2);
+  form->SpinEditDisplayNumber.SetValue(3);
+  form->CheckBoxBlank.Checked = false;
+  form->RadioButtonDirectSound.SetChecked(true);
+  form->ComboBoxWASAPIDevice.SetItemIndex(2);
+  bool closed = false;
+  form->OnClose = [&] { closed = true; };
+  form->Button1Click();
+  EXPECT_TRUE(closed);
+  EXPECT_EQ(readSettings(),
+            "; written by hand\n[Window]\nLeft=10\n[Settings]\nExtra=kept\nChannel=2\n"
+            "ActivePlugin=Gamma\nAudio device=1\nDisplay number=2\nBlank other displays=0\n"
+            "Use Direct Sound=1\nUse WASAPI=0\nAudio device WASAPI=Monitor of HDMI\n");
+
+  auto reloaded = openForm();
+  reloaded->LoadSettings(false);
+  EXPECT_EQ(reloaded->ListViewPlugins.ItemIndex(), 2);
+  EXPECT_EQ(reloaded->ComboBoxDevice.ItemIndex(), 1);
+  EXPECT_EQ(reloaded->ComboBoxChannel.ItemIndex(), 2);
+  EXPECT_EQ(reloaded->SpinEditDisplayNumber.Value(), 3);
+  EXPECT_FALSE(reloaded->CheckBoxBlank.Checked);
+  EXPECT_TRUE(reloaded->RadioButtonDirectSound.Checked());
+  EXPECT_FALSE(reloaded->RadioButtonWASAPI.Checked());
+  EXPECT_EQ(reloaded->SelectedWASAPIDevice, 3);
+  EXPECT_TRUE(reloaded->ComboBoxDevice.Enabled);
+  EXPECT_FALSE(reloaded->ComboBoxWASAPIDevice.Enabled);
+}
+
+TEST_F(FormSettings, NoPluginSelectedWritesNoActivePlugin) {
+  std::filesystem::remove_all(programFolder + "Plugins");
+  writeSettings("[Settings]\nActivePlugin=Beta\n");
+  auto form = openForm();
+  form->LoadSettings(false);
+  EXPECT_EQ(form->ListViewPlugins.ItemIndex(), -1);
+  ASSERT_TRUE(form->SaveSettings());
+  EXPECT_NE(readSettings().find("ActivePlugin=Beta\n"), std::string::npos);
+  EXPECT_NE(readSettings().find("Use WASAPI=1\n"), std::string::npos);
+}
+
+TEST_F(FormSettings, ListingFailuresEndTheListsQuietly) {
+  auto form = openForm();
+  fake.serverRunning = false;
+  form->ListWASAPIDevices();
+  EXPECT_EQ(form->ComboBoxWASAPIDevice.Items,
+            (std::vector<std::string>{"No compatible device found."}));
+  EXPECT_TRUE(form->WASAPIDeviceNumbers.empty()) << "no number of the earlier list is kept";
+}
+
+}  // namespace
