@@ -112,9 +112,9 @@ class Compiler {
     const bool unbounded = greatest == FunctionEntry::Unbounded;
     std::string range = std::to_string(least);
     if (unbounded) {
-      range += "+";
+      range += '+';
     } else if (greatest != least) {
-      range += "-" + std::to_string(greatest);
+      range.append(1, '-').append(std::to_string(greatest));
     }
     const std::string name = entry.name;
     if (count < least) fail("Not enough arguments to function '" + name + "' (should be " + range + ")");

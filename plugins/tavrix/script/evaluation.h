@@ -61,6 +61,6 @@ double* ResolveTarget(ScriptContext& context, const ScriptNode& call, size_t i);
 void RaiseRuntimeError(const ScriptContext& context, const char* message);
 
 // True while the run may start another loop round; raises the budget message once per run.
-bool MayLoopAgain(const ScriptContext& context);
+bool MayLoopAgain(ScriptContext& context);
 
 }  // namespace quarbel

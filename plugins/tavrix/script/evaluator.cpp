@@ -10,6 +10,8 @@ ScriptRuntimeState scriptRuntime;
 double Evaluate(ScriptContext& context, const ScriptNode* node) {
   if (!node) return 0.0;
   scriptRuntime.evaluationSteps = 0;
+  scriptRuntime.evaluationBudget =
+      context.exceededEvaluationBudget ? RunawayEvaluationBudget : EvaluationBudget;
   scriptRuntime.budgetReported = false;
   return EvaluateNode(context, *node);
 }
@@ -30,13 +32,15 @@ void RaiseRuntimeError(const ScriptContext& context, const char* message) {
   if (scriptRuntime.debugScripts) ReportRuntimeError(context.name, message);
 }
 
-bool MayLoopAgain(const ScriptContext& context) {
+bool MayLoopAgain(ScriptContext& context) {
   // A round counts as a step itself, so (while 1 1) is stopped too.
-  if (++scriptRuntime.evaluationSteps <= EvaluationBudget) return true;
+  if (++scriptRuntime.evaluationSteps <= scriptRuntime.evaluationBudget) return true;
   if (!scriptRuntime.budgetReported) {
     scriptRuntime.budgetReported = true;
-    const std::string message = "Loop stopped: more than " + std::to_string(EvaluationBudget) +
-                                " function calls in one run";
+    context.exceededEvaluationBudget = true;
+    const std::string message = "Loop stopped: more than " +
+                                std::to_string(scriptRuntime.evaluationBudget) +
+                                " steps in one run";
     RaiseRuntimeError(context, message.c_str());
   }
   return false;

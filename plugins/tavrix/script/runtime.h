@@ -10,9 +10,12 @@ namespace quarbel {
 // Evaluates node (null gives 0). One call is one run for the evaluation budget below.
 double Evaluate(ScriptContext& context, const ScriptNode* node);
 
-// Calls evaluated in one run before WHILE and LOOP stop looping (with a runtime message). A
-// script without loops evaluates each of its nodes at most once per run, far below this.
+// Calls and loop rounds evaluated in one run before WHILE and LOOP stop looping (with a runtime
+// message); about 10 ms of work. A script without loops evaluates each of its nodes at most once
+// per run, far below this. A layer runs its script up to a few hundred times per frame, so once a
+// script has been stopped, its later runs get the much smaller budget: its frames stay short.
 inline constexpr uint64_t EvaluationBudget = 4'000'000;
+inline constexpr uint64_t RunawayEvaluationBudget = 10'000;
 
 // Nine doubles written by 3DSETUP, read by 3DROTATE; rows of three. All 0 at load.
 using RotationMatrix = std::array<double, 9>;

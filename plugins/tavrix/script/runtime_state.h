@@ -16,8 +16,10 @@ struct ScriptRuntimeState {
   // Array accesses outside 0..4095 read and write this cell; it is cleared on every such access.
   double scratchCell = 0.0;
 
-  // Calls evaluated in the current run, and whether its budget message was raised.
+  // Calls and loop rounds evaluated in the current run, its budget, and whether the budget
+  // message was raised.
   uint64_t evaluationSteps = 0;
+  uint64_t evaluationBudget = EvaluationBudget;
   bool budgetReported = false;
 
   bool debugScripts = false;

@@ -73,6 +73,9 @@ struct ScriptContext {
 
   // Filled by BindAudioMeasures; null until then.
   std::array<double*, AudioMeasureCount> audioMeasureCells{};
+
+  // Set when a run of this script was stopped by the evaluation budget (runtime.h).
+  bool exceededEvaluationBudget = false;
 };
 
 // The cell of a scalar variable (any case), created at 0.0 when missing.

@@ -134,5 +134,13 @@ int main(int argc, char** argv) {
   std::printf("compile of a %zu-line script: %.3f ms (mean of %d, %zu declarations each)\n",
               static_cast<size_t>(std::count(script.begin(), script.end(), '\n')), perCompile,
               compiles, declarations / compiles);
+
+  // What a script that never leaves its loop costs before the evaluation budget stops it.
+  quarbel::StageBuiltInScript("(declare main (while 1 (+= $n 1)))");
+  auto runaway = quarbel::CompileScript(nullptr);
+  const auto runawayStart = Clock::now();
+  quarbel::Evaluate(*runaway, quarbel::FindDeclaration(*runaway, "main"));
+  std::printf("runaway loop stopped by the budget after %.1f ms (%.0f rounds)\n",
+              millisecondsSince(runawayStart), quarbel::GetVariable(*runaway, "n"));
   return 0;
 }

@@ -28,4 +28,4 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # One input running longer than 20 s counts as a hang; -close_fd_mask=1 silences ECHO.
 exec ./build/quarbel_fuzz -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 \
-  -max_len=8192 -close_fd_mask=1 -print_final_stats=1 corpus
+  -max_len=8192 -close_fd_mask=1 -print_final_stats=1 -dict="$fuzz_dir/quarbel.dict" corpus

@@ -316,15 +316,24 @@ TEST(QuarbelRuntime, StopsRunawayLoopsWithinOneRun) {
     Expression e(expression);
     e();
     const std::string message = log.takeLog();
-    EXPECT_NE(message.find("Loop stopped: more than 4000000 function calls in one run"),
-              std::string::npos)
+    EXPECT_NE(message.find("Loop stopped: more than 4000000 steps in one run"), std::string::npos)
         << expression << " -> " << message;
     // One message per run, also when several loops are stopped.
     EXPECT_EQ(message.find("Loop stopped", message.find("Loop stopped") + 1), std::string::npos);
-    // The budget is per run: the next run starts afresh.
+    // Later runs of a script that was stopped get the small budget, and are stopped again.
     e();
-    EXPECT_NE(log.takeLog(), "");
+    EXPECT_NE(log.takeLog().find("Loop stopped: more than 10000 steps in one run"),
+              std::string::npos)
+        << expression;
   }
+  // Rounds of (while 1 (+= $n 1)) cost two steps each (the enclosing calls add one or two).
+  Expression counter("(while 1 (+= $n 1))");
+  counter();
+  const double firstRun = counter.variable("n");
+  EXPECT_NEAR(firstRun, EvaluationBudget / 2.0, 2.0);
+  counter();
+  EXPECT_NEAR(counter.variable("n") - firstRun, RunawayEvaluationBudget / 2.0, 2.0);
+  log.takeLog();
   // Heavy but finite work is not cut short.
   Expression heavy("(block (loop $i 1 1000 (loop $j 1 300 (+= $n 1))) $n)");
   EXPECT_EQ(heavy(), 300000);
