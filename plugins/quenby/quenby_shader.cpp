@@ -82,8 +82,9 @@ PolarTable buildPolarTable(int32_t width, int32_t height, float zoom) {
     const int32_t dy = row - height / 2;
     for (int32_t column = 0; column < width; ++column) {
       const int32_t dx = column - width / 2;
-      // dx^2 + dy^2 stays below 2^24 up to 4096 x 4096, so the float holds it exactly.
-      const float squared = static_cast<float>(dx * dx + dy * dy);
+      // Exact in a float up to 4096 x 4096 pixels; mirrored pixels always share it bit for bit,
+      // which the row shader relies on.
+      const float squared = static_cast<float>(static_cast<int64_t>(dx) * dx + static_cast<int64_t>(dy) * dy);
       table[at++] = {std::sqrt(squared) * zoom,
                      std::atan2(static_cast<float>(dx), static_cast<float>(dy))};
     }
