@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <cmath>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -13,11 +12,13 @@ namespace {
 constexpr float OneSeventh = 0.142857149f;
 
 uint8_t channelByte(float value) {
-  // Nearest integer, ties to even (the default rounding mode); anything outside 0..255,
-  // negative values included, saturates to 255.
-  const float rounded = std::nearbyint(value);
-  if (!(rounded >= 0.0f && rounded <= 255.0f)) return 255;
-  return static_cast<uint8_t>(rounded);
+  // Nearest integer, ties to even; anything outside 0..255, negative values included, saturates
+  // to 255. Values from -0.5 up to (not including) 255.5 round into 0..255. Adding and taking off
+  // 1.5 x 2^23 rounds a float of that size to an integer in the default rounding mode, without a
+  // library call per channel.
+  if (!(value >= -0.5f && value < 255.5f)) return 255;
+  constexpr float RoundingShift = 12582912.0f;
+  return static_cast<uint8_t>(static_cast<int>((value + RoundingShift) - RoundingShift));
 }
 
 // Potential and colour sums of one row of blocks. Plain arrays so that the compiler can run the

@@ -35,6 +35,9 @@ TEST(OstrevanBlockColour, FactorBranchesRoundingAndSaturation) {
       {"factor capped above E = 8", 20.0f, 20.0f, 0.0f, 0.0f, rgb(23, 0, 0)},
       {"above 255 saturates", 0.1f, 400.0f, 0.0f, 0.0f, rgb(255, 0, 0)},
       {"negative saturates too", 0.5f, 0.0f, -10.0f, 0.0f, rgb(0, 255, 0)},
+      // -0.4 rounds to 0, -0.6 to -1 (saturates), 255.5 to 256 (saturates).
+      {"edges of the byte range", 0.5f, -0.8f, -1.2f, 511.0f, rgb(0, 255, 255)},
+      {"just inside the byte range", 0.5f, -1.0f, 509.0f, 0.0f, rgb(0, 254, 0)},
   };
   for (const Case& c : cases)
     EXPECT_EQ(blockColour(c.potential, c.red, c.green, c.blue), c.expected)
