@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,13 @@ const char* DefaultMoveScript =
 
 double millisecondsSince(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// CPU time of this thread in ms: what one core spends, whatever else the machine runs.
+double threadMilliseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
 }
 
 // One move map the way the move layer computes it: 16.16 source points per pixel.
@@ -111,18 +119,23 @@ int main(int argc, char** argv) {
   auto context = quarbel::CompileScript(nullptr);
   if (!context) return 1;
   std::vector<int32_t> map(static_cast<size_t>(width) * height * 2);
-  std::vector<double> runs;
+  std::vector<double> runs, cpuRuns;
   for (int run = 0; run < 5; ++run) {
     platform::srand(static_cast<uint32_t>(run + 1));
     const MoveBinding binding = bindMoveScript(*context);
     const auto start = Clock::now();
+    const double cpuStart = threadMilliseconds();
     computeMap(*context, binding, width, height, map);
+    cpuRuns.push_back(threadMilliseconds() - cpuStart);
     runs.push_back(millisecondsSince(start));
   }
   std::sort(runs.begin(), runs.end());
+  std::sort(cpuRuns.begin(), cpuRuns.end());
   const double pixels = static_cast<double>(width) * height;
-  std::printf("default move script, %dx%d map: best %.1f ms, median %.1f ms (%.1f ns per pixel)\n",
-              width, height, runs.front(), runs[runs.size() / 2], runs[runs.size() / 2] * 1e6 / pixels);
+  std::printf("default move script, %dx%d map: wall best %.1f ms, median %.1f ms; "
+              "CPU median %.1f ms (%.1f ns per pixel)\n",
+              width, height, runs.front(), runs[runs.size() / 2], cpuRuns[cpuRuns.size() / 2],
+              cpuRuns[cpuRuns.size() / 2] * 1e6 / pixels);
 
   const std::string script = threeHundredLineScript();
   quarbel::StageBuiltInScript(script);
