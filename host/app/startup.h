@@ -1,0 +1,51 @@
+#pragma once
+// Start-up of ssKelvara: the single-instance lock, the audio library check and opening, and the
+// command-line switch.
+#include <cstdint>
+#include <string>
+
+namespace host {
+
+enum class ProgramMode { Settings, Saver, Preview };
+
+// Only the first parameter counts, by its first two characters lower-cased: "/s" runs the
+// saver, "/p" (the preview) ends at once, "/c", no parameter and anything else open the
+// settings.
+ProgramMode modeFromCommandLine(int argc, const char* const* argv);
+
+// The single-instance lock: an exclusive lock on $XDG_RUNTIME_DIR/Kelvara.lock, or, without a
+// runtime folder, on Kelvara-<user id>.lock in the temporary folder. Held until destruction
+// (or process exit).
+class InstanceLock {
+ public:
+  InstanceLock() = default;
+  ~InstanceLock();
+  InstanceLock(const InstanceLock&) = delete;
+  InstanceLock& operator=(const InstanceLock&) = delete;
+
+  static std::string lockPath();
+  // False when another process (or another InstanceLock) holds the lock. A lock file that
+  // cannot be opened at all does not stop the program: true, holding nothing.
+  bool acquire();
+
+ private:
+  int fd_ = -1;
+};
+
+inline constexpr const char* WrongLibraryVersionMessage =
+    "An incorrect version of BASS.DLL was loaded";
+inline constexpr const char* NoRecordingDeviceMessage = "Cannot start default recording device!";
+
+// Checks the audio library's version (high 16 bits 0x0204) and opens the default output and the
+// default recording device. Returns the message to show when that fails (recording and output
+// closed again), or an empty text.
+std::string openAudioLibrary(uint32_t libraryVersion);
+
+// The whole program: returns the exit status.
+int runProgram(int argc, const char* const* argv);
+
+// The modes, each returning the exit status.
+int runSettingsMode();
+int runSaverMode();
+
+}  // namespace host
