@@ -1,0 +1,21 @@
+#include "deactivation.h"
+
+#include <cstdlib>
+
+namespace display {
+
+bool closesSaver(const InputEvent& event, ScreenPoint start) {
+  switch (event.kind) {
+    case InputKind::MouseMove:
+      return std::abs(event.position.x - start.x) > MouseTolerancePixels ||
+             std::abs(event.position.y - start.y) > MouseTolerancePixels;
+    case InputKind::KeyDown:
+    case InputKind::ActivationChange:
+      return true;
+    case InputKind::Other:
+      return false;
+  }
+  return false;
+}
+
+}  // namespace display
