@@ -1,3 +1,7 @@
+// Four-lane vectors pass only between the inlined helpers here; the note that their calling
+// convention differs without AVX does not concern them.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 #include "quenby_row_shader.h"
 
 #include <algorithm>
@@ -19,16 +23,81 @@ namespace {
 constexpr double IndexMargin = 1.0 / 1024;
 constexpr double NearestBound = 0.5 - IndexMargin;
 
-// Columns per pass through the stages below: small enough for the stack.
+// Columns per pass through the stages below: small enough for the stack, a multiple of the lanes.
 constexpr int32_t ChunkColumns = 256;
 
 // The quick sine where a lane is within its range; nan elsewhere, which fails every comparison
 // below and so sends the pixel to the exact path.
-Double2 quickSineOrNan(Double2 x) {
-  const Int2 inRange = (x <= QuickSineLimit) & (x >= -QuickSineLimit);
-  const Double2 nan = {std::numeric_limits<double>::quiet_NaN(),
-                       std::numeric_limits<double>::quiet_NaN()};
-  return inRange ? quickSine(x) : nan;
+template <typename Double, typename Int>
+[[gnu::always_inline]] inline Double quickSineOrNan(Double x) {
+  const Int inRange = (x <= QuickSineLimit) & (x >= -QuickSineLimit);
+  const Double nan = Double{} + std::numeric_limits<double>::quiet_NaN();
+  return inRange ? quickSine<Double, Int>(x) : nan;
+}
+
+// The palette indices of one row, Lanes columns at a time. Inlined into each caller, so that it
+// is compiled for the caller's instruction set.
+template <int Lanes>
+[[gnu::always_inline]] inline void paletteIndicesInLanes(const ShaderParameters& p,
+                                                         const PolarPoint* rowPoints,
+                                                         int32_t width, int32_t row,
+                                                         RowScratch& scratch) {
+  using Double = typename LaneTypes<Lanes>::Double;
+  using Int = typename LaneTypes<Lanes>::Int;
+
+  const int32_t centre = width / 2;  // columns run from -centre to width - 1 - centre <= centre
+  scratch.innerSine.resize(static_cast<size_t>(centre) + Lanes + 1);
+  scratch.indices.resize(static_cast<size_t>(width));
+  double* innerSine = scratch.innerSine.data();
+
+  // The inner sine depends on the radius alone, and the columns centre - o and centre + o have
+  // the same radius bit for bit: one sine serves both.
+  for (int32_t offset = 0; offset <= centre; offset += Lanes) {
+    Double angle;
+    for (int lane = 0; lane < Lanes; ++lane) {
+      const int32_t column = centre - std::min(offset + lane, centre);
+      angle[lane] = p.ripplePhase + rowPoints[column].radius / p.rippleScale;
+    }
+    const Double sine = quickSineOrNan<Double, Int>(angle);
+    for (int lane = 0; lane < Lanes; ++lane) innerSine[offset + lane] = sine[lane];
+  }
+
+  // Each stage is a short loop of independent iterations, which keeps the processor's pipelines
+  // full. Chunks start at even columns, so the dither lanes are the same for every group.
+  const double depth = p.rippleDepth;
+  Double dither;
+  for (int lane = 0; lane < Lanes; ++lane) dither[lane] = ditherOffset(row, lane);
+  constexpr int32_t Groups = ChunkColumns / Lanes;
+  Double argument[Groups], nearest[Groups];
+  Int decided[Groups];
+  for (int32_t first = 0; first < width; first += ChunkColumns) {
+    const int32_t count = std::min(ChunkColumns, width - first);
+    const int32_t groups = (count + Lanes - 1) / Lanes;
+    for (int32_t group = 0; group < groups; ++group) {
+      Double inner, armsTerm, twistTerm;
+      for (int lane = 0; lane < Lanes; ++lane) {
+        // Past the row's end a lane repeats the last column; its result is not used.
+        const int32_t column = std::min(first + group * Lanes + lane, width - 1);
+        const PolarPoint& point = rowPoints[column];
+        inner[lane] = innerSine[std::abs(column - centre)];
+        armsTerm[lane] = p.armsFactor * point.angle;  // float products, as the exact path has them
+        twistTerm[lane] = p.twist * point.radius;
+      }
+      argument[group] = depth * inner + armsTerm + twistTerm;
+    }
+    for (int32_t group = 0; group < groups; ++group) {
+      const Double sum = quickSineOrNan<Double, Int>(argument[group]) * 254.0 + dither;
+      nearest[group] = (sum + RoundingShift) - RoundingShift;
+      decided[group] = (sum - nearest[group] < NearestBound) & (nearest[group] - sum < NearestBound);
+    }
+    uint8_t* indices = scratch.indices.data() + first;
+    for (int32_t i = 0; i < count; ++i) {
+      const int32_t group = i / Lanes, lane = i % Lanes, column = first + i;
+      indices[i] = static_cast<uint8_t>(
+          decided[group][lane] ? std::abs(static_cast<int>(nearest[group][lane]))
+                               : exactPaletteIndex(p, rowPoints[column], row, column));
+    }
+  }
 }
 
 }  // namespace
@@ -41,57 +110,26 @@ void buildCombineTable(const Palette& palette, int32_t mode, CombineTable& table
   }
 }
 
-void rowPaletteIndices(const ShaderParameters& p, const PolarPoint* rowPoints, int32_t width,
-                       int32_t row, RowScratch& scratch) {
-  if (width <= 0) return;
-  const int32_t centre = width / 2;  // columns run from -centre to width - 1 - centre <= centre
-  scratch.innerSine.resize(static_cast<size_t>(centre) + 2);
-  scratch.indices.resize(static_cast<size_t>(width));
-  double* innerSine = scratch.innerSine.data();
+void rowPaletteIndicesPortable(const ShaderParameters& parameters, const PolarPoint* rowPoints,
+                               int32_t width, int32_t row, RowScratch& scratch) {
+  if (width > 0) paletteIndicesInLanes<2>(parameters, rowPoints, width, row, scratch);
+}
 
-  // The inner sine depends on the radius alone, and the columns centre - o and centre + o have
-  // the same radius bit for bit: one sine serves both.
-  for (int32_t offset = 0; offset <= centre; offset += 2) {
-    const int32_t next = offset + 1 <= centre ? offset + 1 : offset;
-    const Double2 angle = {p.ripplePhase + rowPoints[centre - offset].radius / p.rippleScale,
-                           p.ripplePhase + rowPoints[centre - next].radius / p.rippleScale};
-    const Double2 sine = quickSineOrNan(angle);
-    innerSine[offset] = sine[0];
-    innerSine[offset + 1] = sine[1];
-  }
+[[gnu::target("avx2")]] void rowPaletteIndicesAvx2(const ShaderParameters& parameters,
+                                                   const PolarPoint* rowPoints, int32_t width,
+                                                   int32_t row, RowScratch& scratch) {
+  if (width > 0) paletteIndicesInLanes<4>(parameters, rowPoints, width, row, scratch);
+}
 
-  // Columns in pairs, one pair per lane pair; each stage is a short loop of independent
-  // iterations, which keeps the processor's pipelines full. Chunks start at even columns, so
-  // the dither of the two lanes is the same for every pair of the row.
-  const double depth = p.rippleDepth;
-  const Double2 dither = {ditherOffset(row, 0), ditherOffset(row, 1)};
-  Double2 argument[ChunkColumns / 2], nearest[ChunkColumns / 2];
-  Int2 decided[ChunkColumns / 2];
-  for (int32_t first = 0; first < width; first += ChunkColumns) {
-    const int32_t count = std::min(ChunkColumns, width - first);
-    const int32_t pairs = (count + 1) / 2;
-    for (int32_t pair = 0; pair < pairs; ++pair) {
-      const int32_t left = first + 2 * pair;
-      const int32_t right = left + 1 < width ? left + 1 : left;
-      const PolarPoint& a = rowPoints[left];
-      const PolarPoint& b = rowPoints[right];
-      const Double2 inner = {innerSine[std::abs(left - centre)], innerSine[std::abs(right - centre)]};
-      const Double2 armsTerm = {p.armsFactor * a.angle, p.armsFactor * b.angle};
-      const Double2 twistTerm = {p.twist * a.radius, p.twist * b.radius};
-      argument[pair] = depth * inner + armsTerm + twistTerm;
-    }
-    for (int32_t pair = 0; pair < pairs; ++pair) {
-      const Double2 sum = quickSineOrNan(argument[pair]) * 254.0 + dither;
-      nearest[pair] = (sum + RoundingShift) - RoundingShift;
-      decided[pair] = (sum - nearest[pair] < NearestBound) & (nearest[pair] - sum < NearestBound);
-    }
-    for (int32_t i = 0; i < count; ++i) {
-      const int32_t pair = i / 2, lane = i % 2, column = first + i;
-      scratch.indices[column] = static_cast<uint8_t>(
-          decided[pair][lane] ? std::abs(static_cast<int>(nearest[pair][lane]))
-                              : exactPaletteIndex(p, rowPoints[column], row, column));
-    }
-  }
+bool avx2Available() {
+  static const bool available = __builtin_cpu_supports("avx2");
+  return available;
+}
+
+void rowPaletteIndices(const ShaderParameters& parameters, const PolarPoint* rowPoints,
+                       int32_t width, int32_t row, RowScratch& scratch) {
+  if (avx2Available()) rowPaletteIndicesAvx2(parameters, rowPoints, width, row, scratch);
+  else rowPaletteIndicesPortable(parameters, rowPoints, width, row, scratch);
 }
 
 void shadeRows(uint32_t* pixels, int32_t width, int32_t pitch, int32_t firstRow, int32_t endRow,

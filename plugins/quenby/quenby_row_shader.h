@@ -23,9 +23,15 @@ struct RowScratch {
 };
 
 // Palette indices of one row of `width` pixels whose polar records start at rowPoints, into
-// scratch.indices.
+// scratch.indices. rowPaletteIndices takes the AVX2 form where the processor has it; both forms
+// give the same bits.
 void rowPaletteIndices(const ShaderParameters& parameters, const PolarPoint* rowPoints,
                        int32_t width, int32_t row, RowScratch& scratch);
+void rowPaletteIndicesPortable(const ShaderParameters& parameters, const PolarPoint* rowPoints,
+                               int32_t width, int32_t row, RowScratch& scratch);
+void rowPaletteIndicesAvx2(const ShaderParameters& parameters, const PolarPoint* rowPoints,
+                           int32_t width, int32_t row, RowScratch& scratch);
+bool avx2Available();
 
 // The shader for the rows [firstRow, endRow) of the picture.
 void shadeRows(uint32_t* pixels, int32_t width, int32_t pitch, int32_t firstRow, int32_t endRow,

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include <vector>
 
 #include "plugin_harness.h"
 #include "quenby_row_shader.h"
@@ -119,6 +120,17 @@ TEST(QuenbyPolarTable, OffsetsFromTheTruncatedCentre) {
   EXPECT_FLOAT_EQ(at(2, 3).angle, 0.0f);
 }
 
+struct RowForm {
+  const char* name;
+  void (*function)(const ShaderParameters&, const PolarPoint*, int32_t, int32_t, RowScratch&);
+};
+// Both forms of the row path this processor can run.
+std::vector<RowForm> rowForms() {
+  std::vector<RowForm> forms = {{"portable", rowPaletteIndicesPortable}};
+  if (avx2Available()) forms.push_back({"avx2", rowPaletteIndicesAvx2});
+  return forms;
+}
+
 TEST(QuenbyPaletteIndex, DitherRoundingAndRange) {
   ShaderParameters flat;  // d = f = b = 0, e = 8: v = sin(a x angle)
   flat.armsFactor = 1;
@@ -149,8 +161,10 @@ TEST(QuenbyPaletteIndex, DitherRoundingAndRange) {
     EXPECT_EQ(exactPaletteIndex(twisted, {radius, 1}, 0, 0), 0);
     const PolarPoint point{radius, 1};
     RowScratch scratch;
-    rowPaletteIndices(twisted, &point, 1, 0, scratch);
-    EXPECT_EQ(scratch.indices.at(0), 0);
+    for (const RowForm form : rowForms()) {
+      form.function(twisted, &point, 1, 0, scratch);
+      EXPECT_EQ(scratch.indices.at(0), 0) << form.name;
+    }
   }
 }
 
@@ -189,10 +203,12 @@ TEST(QuenbyPaletteIndex, RowPathMatchesTheExactPathEverywhere) {
       updateShaderParameters(parameters, measureBands(data), setting.halfArms);
       for (int row = 0; row < setting.height; ++row) {
         const PolarPoint* points = table.data() + static_cast<size_t>(row) * setting.width;
-        rowPaletteIndices(parameters, points, setting.width, row, scratch);
-        for (int column = 0; column < setting.width; ++column) {
-          ++compared;
-          differing += scratch.indices[column] != exactPaletteIndex(parameters, points[column], row, column);
+        for (const RowForm form : rowForms()) {
+          form.function(parameters, points, setting.width, row, scratch);
+          for (int column = 0; column < setting.width; ++column) {
+            ++compared;
+            differing += scratch.indices[column] != exactPaletteIndex(parameters, points[column], row, column);
+          }
         }
       }
     }
