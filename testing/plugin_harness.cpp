@@ -62,7 +62,7 @@ FrameData sineFrame(uint32_t milliseconds, double cycles, int amplitude, uint8_t
   for (int channel = 0; channel < AudioChannels; ++channel) {
     for (int i = 0; i < WaveformSamples; ++i) {
       frame.waveform[channel][i] = static_cast<int8_t>(
-          std::lround(amplitude * std::sin(2 * M_PI * cycles * i / WaveformSamples)));
+          std::lround(amplitude * std::sin(2 * M_PI * cycles * i / double(WaveformSamples))));
     }
     std::memset(frame.spectrum[channel], spectrumLevel, SpectrumBins);
   }

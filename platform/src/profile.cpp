@@ -186,7 +186,8 @@ bool writeString(std::string_view file, std::string_view section, std::string_vi
                  std::string_view value) {
   const std::string path = nativePath(file);
   Lines content = readLines(path).value_or(Lines{});
-  const std::string entry = std::string(trim(key)) + "=" + std::string(value);
+  std::string entry(trim(key));
+  entry.append("=").append(value);
   auto& lines = content.lines;
   if (const auto span = findSection(lines, section)) {
     if (const auto index = findKey(lines, *span, key)) {
