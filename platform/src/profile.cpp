@@ -197,7 +197,9 @@ bool writeString(std::string_view file, std::string_view section, std::string_vi
     }
   } else {
     if (!lines.empty() && !trim(lines.back()).empty()) lines.emplace_back();
-    lines.push_back("[" + std::string(trim(section)) + "]");
+    std::string header(1, '[');
+    header.append(trim(section)).append(1, ']');
+    lines.push_back(std::move(header));
     lines.push_back(entry);
   }
   return replaceFile(path, content);
