@@ -86,7 +86,13 @@ int main(int argc, char** argv) {
     plugins.push_back(path);
   }
 
-  engine::ClipSource audio(engine::makeDemoMusic());
+  // The demo music played over and over, so that long runs never fall into silence.
+  const auto music = engine::makeDemoMusic();
+  std::vector<float> repeated;
+  const double neededSeconds = DemoStartMs / 1000 + frames / 30.0 + 1;
+  while (repeated.size() < neededSeconds * 2 * engine::SourceSampleRate)
+    repeated.insert(repeated.end(), music.begin(), music.end());
+  engine::ClipSource audio(std::move(repeated));
   std::printf("%dx%d, %d frames each, demo music from %.0f s\n\n", width, height,
               static_cast<int>(frames), DemoStartMs / 1000);
   std::printf("| %-28s | %8s | %8s | %8s | %8s |\n", "plug-in", "min ms", "median", "max ms", "fps");
