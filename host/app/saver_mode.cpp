@@ -63,21 +63,12 @@ int runSaverMode() {
     for (size_t i = 0; i < blanks.size(); ++i)
       blanks[i] = std::make_unique<TFormBlank>(screens[layout.blankMonitors[i]]);
 
-    // Polled rather than waited for: SDL 2.26's waiting sends itself wake-up messages that can
-    // reach a window already destroyed, which ends the program with an X error.
-    constexpr Uint32 IdleMs = 10;
-    while (!form.closed()) {
-      SDL_Event event;
-      if (!SDL_PollEvent(&event)) {
-        SDL_Delay(IdleMs);
-        continue;
-      }
-      form.handleEvent(event);
+    form.run([&](const SDL_Event& event) {
       if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_EXPOSED) {
         for (const auto& blank : blanks)
           if (SDL_GetWindowID(blank->window()) == event.window.windowID) blank->paint();
       }
-    }
+    });
   }
   SDL_Quit();
   return 0;

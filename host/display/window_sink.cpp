@@ -22,11 +22,4 @@ void WindowSink::endFrame() {
   ++framesShown_;
 }
 
-void WindowSink::paintBlack(SDL_Window* window) {
-  if (SDL_Surface* surface = SDL_GetWindowSurface(window)) {
-    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
-    SDL_UpdateWindowSurface(window);
-  }
-}
-
 }  // namespace display

@@ -15,9 +15,6 @@ class WindowSink : public engine::PixelSink {
   uint32_t* beginFrame(int width, int height, int* pitch) override;
   void endFrame() override;
 
-  // Fills the window black (for covers, and before the first frame).
-  static void paintBlack(SDL_Window* window);
-
   int framesShown() const { return framesShown_; }
 
  private:

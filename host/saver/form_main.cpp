@@ -1,13 +1,50 @@
 #include "form_main.h"
 
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "audio/bass.h"
+#include "engine/bass_sfx.h"
+#include "engine/frame_timing.h"
 #include "form_blank.h"
+#include "message_box.h"
+#include "settings/form_settings.h"
 
 namespace host {
+namespace {
 
-TFormMain::TFormMain(const MonitorBounds& monitor) {
+constexpr int64_t FocusSettleMs = 200;
+
+int64_t nowMs() { return static_cast<int64_t>(SDL_GetTicks64()); }
+
+display::ScreenPoint globalCursor() {
+  display::ScreenPoint point;
+  SDL_GetGlobalMouseState(&point.x, &point.y);
+  return point;
+}
+
+uint32_t ignoreCapturedBlock(void*, uint32_t, void*) { return 1; }
+
+double processCpuMs() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0 +
+         (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
+}
+
+}  // namespace
+
+TFormMain::TFormMain(const MonitorBounds& monitor)
+    : sink_(nullptr), schedule_(0, TimerRendererInterval) {
+  startCursor_ = globalCursor();
   window_ = SDL_CreateWindow("FormMain", monitor.left, monitor.top, monitor.width, monitor.height,
                              SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP | SDL_WINDOW_HIDDEN);
   if (!window_) return;
+  sink_ = display::WindowSink(window_);
   SDL_MaximizeWindow(window_);
   SDL_SetWindowPosition(window_, monitor.left, monitor.top);
   SDL_SetWindowSize(window_, monitor.width, monitor.height);
@@ -16,24 +53,157 @@ TFormMain::TFormMain(const MonitorBounds& monitor) {
 }
 
 TFormMain::~TFormMain() {
+  reportStatistics();
+  // The plug-in goes first: freeing it saves its settings and stops it reading the capture.
+  settings_.reset();
+  BASS_ChannelStop(CaptureChannel);
+  BASS_RecordFree();
+  BASS_Free();
   if (window_) SDL_DestroyWindow(window_);
 }
 
-void TFormMain::handleEvent(const SDL_Event& event) {
+void TFormMain::run(const std::function<void(const SDL_Event&)>& otherWindow) {
+  // Polled rather than waited for: SDL 2.26's waiting sends itself wake-up messages that can
+  // reach a window already destroyed, which ends the program with an X error.
+  constexpr int64_t LongestIdleMs = 5;
+  FormActivate();  // shown and active; a focus event may never come without a window manager
+  while (!closed_) {
+    SDL_Event event;
+    bool any = false;
+    while (!closed_ && SDL_PollEvent(&event)) {
+      any = true;
+      DeactivateScrnSaver(event);
+      handleWindowEvent(event);
+      if (otherWindow) otherWindow(event);
+    }
+    if (closed_) break;
+    const int64_t now = nowMs();
+    if (focusLostAtMs_ >= 0 && now - focusLostAtMs_ >= FocusSettleMs) {
+      focusLostAtMs_ = -1;
+      if (!SDL_GetKeyboardFocus()) Close();
+    }
+    if (timerEnabled_ && schedule_.due(now)) {
+      schedule_.taken(now);
+      TimerRendererTimer();
+    } else if (!any) {
+      SDL_Delay(static_cast<Uint32>(std::clamp<int64_t>(schedule_.waitMs(now), 1, LongestIdleMs)));
+    }
+  }
+}
+
+void TFormMain::DeactivateScrnSaver(const SDL_Event& event) {
+  display::InputEvent input;
   switch (event.type) {
-    case SDL_QUIT:
+    case SDL_MOUSEMOTION: {
+      // Window coordinates to screen coordinates, whichever window the event is for.
+      int left = 0, top = 0;
+      if (SDL_Window* window = SDL_GetWindowFromID(event.motion.windowID))
+        SDL_GetWindowPosition(window, &left, &top);
+      input = {display::InputKind::MouseMove, {left + event.motion.x, top + event.motion.y}};
+      break;
+    }
     case SDL_KEYDOWN:
-    case SDL_MOUSEBUTTONDOWN:
-      Close();
+      input.kind = display::InputKind::KeyDown;
       break;
     case SDL_WINDOWEVENT:
-      if (event.window.event == SDL_WINDOWEVENT_EXPOSED &&
-          event.window.windowID == SDL_GetWindowID(window_))
-        paintBlack(window_);
+      if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) focusLostAtMs_ = nowMs();
+      if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) focusLostAtMs_ = -1;
+      break;
+    case SDL_QUIT:
+      input.kind = display::InputKind::ActivationChange;
       break;
     default:
       break;
   }
+  if (display::closesSaver(input, startCursor_)) Close();
+}
+
+void TFormMain::handleWindowEvent(const SDL_Event& event) {
+  if (event.type == SDL_KEYDOWN) FormKeyDown();
+  if (event.type != SDL_WINDOWEVENT || event.window.windowID != SDL_GetWindowID(window_)) return;
+  switch (event.window.event) {
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+      FormActivate();
+      break;
+    case SDL_WINDOWEVENT_EXPOSED:
+      // Without a running plug-in nothing else repaints the window.
+      if (!settings_ || settings_->ActivePluginHandle == 0) paintBlack(window_);
+      break;
+    default:
+      break;
+  }
+}
+
+void TFormMain::FormActivate() {
+  if (!firstActivation_ || !window_) return;
+  firstActivation_ = false;
+  Start();
+}
+
+void TFormMain::FormKeyDown() { Close(); }
+
+void TFormMain::Start() {
+  SDL_ShowCursor(SDL_DISABLE);
+  settings_ = std::make_unique<TFormSettings>();
+  settings_->LoadSettings(false);
+
+  if (settings_->RadioButtonDirectSound.Checked()) {
+    BASS_RecordInit(settings_->ComboBoxDevice.ItemIndex() - 1);
+    for (int n = 0; BASS_RecordSetInput(n, BASS_INPUT_OFF, 1.0f); ++n) {
+    }
+    BASS_RecordSetInput(settings_->ComboBoxChannel.ItemIndex(), BASS_INPUT_ON, 1.0f);
+    CaptureChannel = BASS_RecordStart(44100, 2, 0, nullptr, nullptr);
+  } else if (settings_->RadioButtonWASAPI.Checked()) {
+    BASS_Init(0, 44100, 0, window_, nullptr);
+    if (!BASS_WASAPI_Init(settings_->SelectedWASAPIDevice, 44100, 2,
+                          BASS_WASAPI_AUTOFORMAT | BASS_WASAPI_BUFFER, 0.25f, 0.1f,
+                          ignoreCapturedBlock, nullptr)) {
+      showMessage("Error while initializing WASAPI device.\r\nBASS error code: " +
+                  std::to_string(BASS_ErrorGetCode()));
+      Close();  // the program ends when control returns to the loop
+    }
+    BASS_WASAPI_Start();
+    CaptureChannel = BASS_WASAPI_CHANNEL;
+  }
+
+  SDL_PumpEvents();
+  int width = 0, height = 0;
+  SDL_GetWindowSize(window_, &width, &height);
+  if (!settings_->StartSelectedPlugin(&sink_, width, height, CaptureChannel)) {
+    showMessage("Error while starting visualization plugin.");
+  }
+  timerEnabled_ = true;
+  schedule_ = display::TickSchedule(nowMs(), TimerRendererInterval);
+  statistics_.startedMs = nowMs();
+  statistics_.startedCpuMs = processCpuMs();
+}
+
+void TFormMain::TimerRendererTimer() {
+  const int64_t now = nowMs();
+  ++statistics_.ticks;
+  if (statistics_.lastTickMs >= 0)
+    statistics_.longestGapMs = std::max(statistics_.longestGapMs, now - statistics_.lastTickMs);
+  statistics_.lastTickMs = now;
+  if (!settings_ || settings_->ActivePluginHandle == 0) return;
+  try {
+    BASS_SFX_PluginRender(settings_->ActivePluginHandle, CaptureChannel, nullptr);
+    statistics_.pluginMs += engine::lastFrameTiming().pluginMs;
+  } catch (...) {
+    // A failed frame is dropped; the next tick tries again.
+  }
+}
+
+void TFormMain::reportStatistics() const {
+  if (!std::getenv("KELVARA_SAVER_STATISTICS") || statistics_.startedMs == 0) return;
+  const double wallMs = static_cast<double>(nowMs() - statistics_.startedMs);
+  const double cpuMs = processCpuMs() - statistics_.startedCpuMs;
+  std::fprintf(stderr,
+               "ssKelvara statistics: ticks %lld, frames %lld, seconds %.1f, longest gap %lld ms, "
+               "process cpu %.0f ms, plug-in %.0f ms, own %.1f %% of a core\n",
+               static_cast<long long>(statistics_.ticks), static_cast<long long>(sink_.framesShown()),
+               wallMs / 1000, static_cast<long long>(statistics_.longestGapMs), cpuMs,
+               statistics_.pluginMs, wallMs > 0 ? 100.0 * (cpuMs - statistics_.pluginMs) / wallMs : 0.0);
 }
 
 }  // namespace host

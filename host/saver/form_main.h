@@ -1,17 +1,34 @@
 #pragma once
-// TFormMain: the saver window on its monitor. For now a black, borderless, stay-on-top window
-// that ends on a key or a mouse button; capture and the render loop come in here later (the
-// start sequence, the 33 ms render timer, the mouse-movement rule).
+// TFormMain: the saver window on its monitor. On its first activation it hides the cursor, loads
+// the stored choice through a hidden settings dialog, starts the capture and the selected
+// plug-in, and from then on draws a frame every 33 ms until a key, a mouse movement of more than
+// five pixels or a change of the active window ends it.
+//
+// Everything runs on the main thread: events and the render timer are taken in turn by run(),
+// so frames never overlap; a slow frame delays the next tick instead of queueing several.
 #include <SDL.h>
 
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "deactivation.h"
 #include "screen_layout.h"
+#include "tick_schedule.h"
+#include "window_sink.h"
 
 namespace host {
 
+class TFormSettings;
+
 class TFormMain {
  public:
-  // Created on the monitor, maximised, then given exactly the monitor's bounds, and shown.
+  static constexpr int TimerRendererInterval = 33;  // ms
+
+  // FormCreate: records the cursor position; the window is created on the monitor, maximised,
+  // then given exactly the monitor's bounds, and shown.
   explicit TFormMain(const MonitorBounds& monitor);
+  // FormDestroy: stops the capture and closes recording and output.
   ~TFormMain();
   TFormMain(const TFormMain&) = delete;
   TFormMain& operator=(const TFormMain&) = delete;
@@ -22,12 +39,45 @@ class TFormMain {
   bool closed() const { return closed_; }
   void Close() { closed_ = true; }
 
-  // One event of any of the program's windows.
-  void handleEvent(const SDL_Event& event);
+  // The message loop: events of every window of the program and the render timer, until the
+  // form is closed. `otherWindow` sees each event after the saver's hook (the blank covers).
+  void run(const std::function<void(const SDL_Event&)>& otherWindow);
+
+  // The application's hook: sees the events of every window of the program.
+  void DeactivateScrnSaver(const SDL_Event& event);
+  void FormActivate();
+  void FormKeyDown();
+  void TimerRendererTimer();
+
+  uint32_t CaptureChannel = 0;  // 0, a recording channel, or 1 for the WASAPI capture
 
  private:
+  void Start();
+  void handleWindowEvent(const SDL_Event& event);
+  void reportStatistics() const;
+
   SDL_Window* window_ = nullptr;
   bool closed_ = false;
+  bool firstActivation_ = true;
+  bool timerEnabled_ = false;
+  display::ScreenPoint startCursor_;
+  display::WindowSink sink_;
+  display::TickSchedule schedule_;
+  std::unique_ptr<TFormSettings> settings_;  // hidden, never shown
+
+  // A change of the active window closes the saver only when focus left the program's windows
+  // altogether (not when it passed to a black cover): checked a moment after focus was lost.
+  int64_t focusLostAtMs_ = -1;
+
+  // Counted for KELVARA_SAVER_STATISTICS (measurements of the render loop).
+  struct Statistics {
+    int64_t ticks = 0;
+    int64_t longestGapMs = 0;
+    int64_t lastTickMs = -1;
+    double pluginMs = 0;
+    int64_t startedMs = 0;
+    double startedCpuMs = 0;
+  } statistics_;
 };
 
 }  // namespace host

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <set>
 
-#include "x_test_display.h"
+#include "program_fixture.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -14,57 +14,7 @@ using host_testing::ProgramResult;
 
 namespace {
 
-constexpr auto QuickExit = 15s;    // generous for a sanitizer build on a busy machine
-constexpr auto WindowLimit = 60s;
-
-class Program : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    xvfb_ = new host_testing::XvfbServer();
-    pulse_ = new host_testing::TestPulseServer(START_TEST_PULSE);
-  }
-  static void TearDownTestSuite() {
-    delete pulse_;
-    delete xvfb_;
-  }
-
-  void SetUp() override {
-    ASSERT_TRUE(xvfb_->running()) << "Xvfb did not start";
-    ASSERT_TRUE(pulse_->running()) << "the test sound server did not start";
-    environment_ = pulse_->environment;
-    environment_["DISPLAY"] = xvfb_->display();
-    environment_["WAYLAND_DISPLAY"] = "";
-    environment_["XDG_CONFIG_HOME"] = home_.path() + "/config";
-    environment_["XDG_RUNTIME_DIR"] = home_.path();  // a lock of this test's own
-    environment_["LSAN_OPTIONS"] = "suppressions=" LSAN_SUPPRESSIONS;
-    environment_["NO_AT_BRIDGE"] = "1";  // no accessibility bus on a test display
-    view_ = std::make_unique<host_testing::XDisplayView>(xvfb_->display());
-    ASSERT_TRUE(view_->open());
-  }
-
-  ProgramResult run(const std::vector<std::string>& arguments, std::chrono::milliseconds limit) {
-    std::vector<std::string> command = {SSKELVARA_PATH};
-    command.insert(command.end(), arguments.begin(), arguments.end());
-    return host_testing::runProgram(command, environment_, limit);
-  }
-  std::unique_ptr<ChildProcess> start(const std::vector<std::string>& arguments) {
-    std::vector<std::string> command = {SSKELVARA_PATH};
-    command.insert(command.end(), arguments.begin(), arguments.end());
-    return std::make_unique<ChildProcess>(command, environment_);
-  }
-  std::string settingsFile() const {
-    return home_.path() + "/config/Vantrel/Kelvara/ssKelvara.ini";
-  }
-
-  static host_testing::XvfbServer* xvfb_;
-  static host_testing::TestPulseServer* pulse_;
-  host_testing::TempFolder home_;
-  std::map<std::string, std::string> environment_;
-  std::unique_ptr<host_testing::XDisplayView> view_;
-};
-
-host_testing::XvfbServer* Program::xvfb_ = nullptr;
-host_testing::TestPulseServer* Program::pulse_ = nullptr;
+using namespace program_testing;
 
 TEST_F(Program, PreviewEndsAtOnceWithStatusZero) {
   for (const auto& arguments : std::vector<std::vector<std::string>>{

@@ -71,6 +71,16 @@ static __attribute__((used)) struct {
 __attribute__((visibility("default"))) PluginDescriptor *QueryModule(void) {
 #ifdef NULL_DESCRIPTOR
   return NULL;
+#elif defined(FAIL_AFTER_FIRST_LOAD)
+  /* Usable the first time only: the marker file remembers the first load. */
+  const char *marker = getenv("FLAKY_PLUGIN_MARKER");
+  FILE *seen = marker ? fopen(marker, "r") : NULL;
+  if (seen) {
+    fclose(seen);
+    return NULL;
+  }
+  if (marker && (seen = fopen(marker, "w"))) fclose(seen);
+  return &module.descriptor;
 #else
   return &module.descriptor;
 #endif

@@ -1,0 +1,69 @@
+#pragma once
+// ssKelvara as a program: a fixture with a private Xvfb display and a private sound server,
+// shared by the test suites that start the built program.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "x_test_display.h"
+
+namespace program_testing {
+
+using namespace std::chrono_literals;
+using host_testing::ChildProcess;
+using host_testing::ProgramResult;
+
+constexpr auto QuickExit = 15s;    // generous for a sanitizer build on a busy machine
+constexpr auto WindowLimit = 60s;
+
+class Program : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    xvfb_ = new host_testing::XvfbServer();
+    pulse_ = new host_testing::TestPulseServer(START_TEST_PULSE);
+  }
+  static void TearDownTestSuite() {
+    delete pulse_;
+    delete xvfb_;
+  }
+
+  void SetUp() override {
+    ASSERT_TRUE(xvfb_->running()) << "Xvfb did not start";
+    ASSERT_TRUE(pulse_->running()) << "the test sound server did not start";
+    environment_ = pulse_->environment;
+    environment_["DISPLAY"] = xvfb_->display();
+    environment_["WAYLAND_DISPLAY"] = "";
+    environment_["XDG_CONFIG_HOME"] = home_.path() + "/config";
+    environment_["XDG_RUNTIME_DIR"] = home_.path();  // a lock of this test's own
+    environment_["LSAN_OPTIONS"] = "suppressions=" LSAN_SUPPRESSIONS;
+    environment_["NO_AT_BRIDGE"] = "1";  // no accessibility bus on a test display
+    view_ = std::make_unique<host_testing::XDisplayView>(xvfb_->display());
+    ASSERT_TRUE(view_->open());
+  }
+
+  ProgramResult run(const std::vector<std::string>& arguments, std::chrono::milliseconds limit) {
+    std::vector<std::string> command = {SSKELVARA_PATH};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return host_testing::runProgram(command, environment_, limit);
+  }
+  std::unique_ptr<ChildProcess> start(const std::vector<std::string>& arguments) {
+    std::vector<std::string> command = {SSKELVARA_PATH};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return std::make_unique<ChildProcess>(command, environment_);
+  }
+  std::string settingsFile() const {
+    return home_.path() + "/config/Vantrel/Kelvara/ssKelvara.ini";
+  }
+
+  static inline host_testing::XvfbServer* xvfb_ = nullptr;
+  static inline host_testing::TestPulseServer* pulse_ = nullptr;
+  host_testing::TempFolder home_;
+  std::map<std::string, std::string> environment_;
+  std::unique_ptr<host_testing::XDisplayView> view_;
+};
+
+}  // namespace program_testing

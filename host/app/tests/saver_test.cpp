@@ -1,0 +1,177 @@
+// The saver from end to end: the built program on a private 1920 x 1080 Xvfb display, capturing
+// music that plays into a private sound server's null output.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "engine/clip_source.h"
+#include "program_fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using namespace program_testing;
+
+constexpr auto PictureLimit = 60s;
+
+bool isBlack(const std::vector<uint32_t>& screen) {
+  for (uint32_t pixel : screen)
+    if (pixel & 0xFFFFFF) return false;
+  return true;
+}
+
+// Light in the red or green channel: Grambel moves off blue only on loud bass.
+bool hasRedOrGreen(const std::vector<uint32_t>& screen) {
+  for (uint32_t pixel : screen)
+    if (pixel & 0xFFFF00) return true;
+  return false;
+}
+
+class Saver : public Program {
+ protected:
+  static void SetUpTestSuite() {
+    xvfb_ = new host_testing::XvfbServer({"-screen", "0", "1920x1080x24"});
+    pulse_ = new host_testing::TestPulseServer(START_TEST_PULSE);
+  }
+
+  void SetUp() override {
+    Program::SetUp();
+    music_ = home_.path() + "/music.wav";
+    const auto samples = engine::makeDemoMusic();
+    std::string error;
+    ASSERT_TRUE(engine::writeWavFile(music_, samples.data(), static_cast<int64_t>(samples.size() / 2), error))
+        << error;
+    fs::create_directories(fs::path(settingsFile()).parent_path());
+  }
+
+  void writeSettings(const std::string& lines) {
+    std::ofstream(settingsFile()) << "[Settings]\n" << lines;
+  }
+  // The demo music into the test server's default output (whose monitor the saver captures).
+  std::unique_ptr<ChildProcess> playMusic() {
+    return std::make_unique<ChildProcess>(std::vector<std::string>{"/usr/bin/paplay", music_}, environment_);
+  }
+  ProgramResult tool(const std::vector<std::string>& arguments) {
+    return host_testing::runProgram(arguments, environment_, 30s);
+  }
+  void movePointer(int x, int y) {
+    const ProgramResult moved =
+        tool({"/usr/bin/xdotool", "mousemove", std::to_string(x), std::to_string(y)});
+    ASSERT_EQ(moved.status, 0) << moved.output;
+  }
+  // Waits until the screen shows more than black, or the limit passes.
+  std::vector<uint32_t> waitForPicture(int& width, int& height) {
+    const auto until = std::chrono::steady_clock::now() + PictureLimit;
+    std::vector<uint32_t> screen;
+    do {
+      screen = view_->grabScreen(width, height);
+      if (!isBlack(screen)) break;
+      std::this_thread::sleep_for(200ms);
+    } while (std::chrono::steady_clock::now() < until);
+    return screen;
+  }
+  void saveScreenshot(const std::string& name) {
+    fs::create_directories(TEST_ARTEFACT_FOLDER);
+    host_testing::runProgram({"/usr/bin/ffmpeg", "-loglevel", "error", "-y", "-f", "x11grab", "-i",
+                              xvfb_->display(), "-frames:v", "1",
+                              std::string(TEST_ARTEFACT_FOLDER) + "/" + name},
+                             {}, 60s);
+  }
+
+  std::string music_;
+};
+
+TEST_F(Saver, ShowsMovingPicturesFromTheMusicAndEndsOnlyBeyondFivePixels) {
+  writeSettings("ActivePlugin=Grambel\n");
+  auto music = playMusic();
+  movePointer(300, 200);
+  auto saver = start({"/s"});
+  int width = 0, height = 0;
+  const auto first = waitForPicture(width, height);
+  ASSERT_FALSE(isBlack(first)) << saver->wait(1ms).output;
+  saveScreenshot("saver-grambel-1.png");
+  std::this_thread::sleep_for(1s);
+  const auto second = view_->grabScreen(width, height);
+  saveScreenshot("saver-grambel-2.png");
+  EXPECT_FALSE(isBlack(second));
+  EXPECT_NE(first, second) << "the picture moves";
+  // The music's bass switches the colour channel; silence would leave the cloud blue.
+  bool followed = hasRedOrGreen(first) || hasRedOrGreen(second);
+  for (int i = 0; i < 20 && !followed; ++i) {
+    std::this_thread::sleep_for(250ms);
+    followed = hasRedOrGreen(view_->grabScreen(width, height));
+  }
+  EXPECT_TRUE(followed) << "the picture follows the captured music";
+
+  movePointer(305, 205);
+  std::this_thread::sleep_for(1500ms);
+  EXPECT_TRUE(saver->running()) << "5 pixels in x and in y keep the saver";
+  movePointer(306, 205);
+  const ProgramResult ended = saver->wait(QuickExit);
+  ASSERT_TRUE(ended.finished) << "6 pixels end the saver";
+  EXPECT_EQ(ended.status, 0) << ended.output;
+  EXPECT_LT(ended.elapsed, 1s + 5s) << "ends promptly (sanitizer build: generous)";
+}
+
+TEST_F(Saver, DirectSoundCapturesTheRecordingDevice) {
+  // The default recording device hears what the output plays.
+  const ProgramResult switched =
+      tool({"/usr/bin/pactl", "set-default-source", "kelvara_test_sink.monitor"});
+  ASSERT_EQ(switched.status, 0) << switched.output;
+  writeSettings("ActivePlugin=Grambel\nUse Direct Sound=1\nUse WASAPI=0\nAudio device=0\nChannel=0\n");
+  auto music = playMusic();
+  movePointer(10, 10);
+  auto saver = start({"/s"});
+  int width = 0, height = 0;
+  ASSERT_FALSE(isBlack(waitForPicture(width, height))) << saver->wait(1ms).output;
+  bool followed = false;
+  for (int i = 0; i < 40 && !followed; ++i) {
+    followed = hasRedOrGreen(view_->grabScreen(width, height));
+    std::this_thread::sleep_for(250ms);
+  }
+  saveScreenshot("saver-direct-sound.png");
+  tool({"/usr/bin/pactl", "set-default-source", "kelvara_test_mic"});
+  EXPECT_TRUE(followed) << "the picture follows the recorded music";
+  view_->pressKey(0);
+  const ProgramResult ended = saver->wait(QuickExit);
+  ASSERT_TRUE(ended.finished);
+  EXPECT_EQ(ended.status, 0) << ended.output;
+}
+
+// A plug-in that the scan lists but that fails to start: the message, then a black saver that
+// still ends on input.
+TEST_F(Saver, APluginThatFailsToStartLeavesABlackSaverThatEndsOnInput) {
+  const fs::path program = fs::path(home_.path()) / "program";
+  fs::create_directories(program / "Plugins" / "Sonique Plugins");
+  fs::copy_file(SSKELVARA_PATH, program / "ssKelvara");
+  fs::copy_file(FLAKY_PLUGIN_PATH, program / "Plugins" / "Sonique Plugins" / "Flaky.svp");
+  environment_["FLAKY_PLUGIN_MARKER"] = home_.path() + "/loaded-once";
+  writeSettings("ActivePlugin=Recording Plugin\n");
+  movePointer(10, 10);
+  auto saver = std::make_unique<ChildProcess>(
+      std::vector<std::string>{(program / "ssKelvara").string(), "/s"}, environment_);
+  ASSERT_TRUE(view_->waitForWindow("FormMain", WindowLimit)) << saver->wait(1ms).output;
+  // SDL shows the message in a box where it can (it needs zenity or X core fonts); the text
+  // always goes to stderr. A box is dismissed as a user would.
+  if (const auto box = view_->waitForWindow("Error", 5s)) {
+    saveScreenshot("saver-plugin-error.png");
+    const ProgramResult dismissed =
+        tool({"/usr/bin/xdotool", "key", "--window", std::to_string(*box), "Return"});
+    EXPECT_EQ(dismissed.status, 0) << dismissed.output;
+  }
+  std::this_thread::sleep_for(2s);
+  EXPECT_TRUE(saver->running()) << "the saver stays up after the message";
+  int width = 0, height = 0;
+  EXPECT_TRUE(isBlack(view_->grabScreen(width, height)));
+  view_->pressKey(0);
+  const ProgramResult ended = saver->wait(QuickExit);
+  ASSERT_TRUE(ended.finished);
+  EXPECT_EQ(ended.status, 0) << ended.output;
+  EXPECT_NE(ended.output.find("Error while starting visualization plugin."), std::string::npos)
+      << ended.output;
+}
+
+}  // namespace
