@@ -29,5 +29,6 @@ function(kelvara_add_plugin target)
     LIBRARY_OUTPUT_DIRECTORY "${KELVARA_PLUGIN_ROOT}/${PLUGIN_FOLDER}"
     LINK_DEPENDS ${version_script})
   target_link_options(${target} PRIVATE "-Wl,--version-script=${version_script}")
+  install(TARGETS ${target} LIBRARY DESTINATION "Plugins/${PLUGIN_FOLDER}")
   set_property(GLOBAL APPEND PROPERTY KELVARA_PLUGINS ${target})
 endfunction()
