@@ -23,6 +23,7 @@
 
 #include "audio/bass.h"
 #include "audio/capture_backend.h"
+#include "engine/frame_analyzer.h"
 #include "audio/sample_ring.h"
 
 extern char** environ;
@@ -309,6 +310,65 @@ TEST_F(PulseServer, ClicksReachTheCaptureQuickly) {
   std::printf("click to capture, 5 clicks: min %.1f ms, median %.1f ms, max %.1f ms\n",
               delays.front() * 1000, delays[2] * 1000, delays.back() * 1000);
   EXPECT_LT(delays[2], 0.1);
+}
+
+// The saver's path from sound to picture: a click (a 50 ms burst) played into the output, the
+// capture of its monitor, and frame data built every 33 ms from the newest 512 samples, as the
+// render timer does. The delay depends on where the click falls between two ticks.
+TEST_F(PulseServer, ClicksReachTheFrameDataWithinSixtyMilliseconds) {
+  ASSERT_TRUE(BASS_WASAPI_Init(wasapiIndexOf(TestMonitor), 44100, 2, 6, 0.25f, 0.1f, nullptr,
+                               nullptr));
+  ASSERT_TRUE(BASS_WASAPI_Start());
+  engine::AudioSource* channel = announced[BASS_WASAPI_CHANNEL];
+
+  const pa_sample_spec format{PA_SAMPLE_FLOAT32LE, 44100, 2};
+  pa_buffer_attr buffering{};
+  buffering.maxlength = static_cast<uint32_t>(-1);
+  buffering.tlength = static_cast<uint32_t>(pa_usec_to_bytes(10000, &format));
+  buffering.prebuf = static_cast<uint32_t>(-1);
+  buffering.minreq = static_cast<uint32_t>(-1);
+  buffering.fragsize = static_cast<uint32_t>(-1);
+  int error = 0;
+  pa_simple* player = pa_simple_new(nullptr, "Kelvara frame latency test", PA_STREAM_PLAYBACK,
+                                    TestSink, "click", &format, nullptr, &buffering, &error);
+  ASSERT_NE(player, nullptr) << pa_strerror(error);
+
+  engine::FrameAnalyzer analyzer;
+  FrameData frame{};
+  auto frameHearsClick = [&] {
+    float samples[2 * WaveformSamples];
+    channel->latestSamples(samples, WaveformSamples);
+    analyzer.analyse(samples, RequireWaveform | RequireSpectrum, frame);
+    for (int i = 0; i < WaveformSamples; ++i)
+      if (frame.waveform[0][i] > 64) return true;
+    return false;
+  };
+  const std::vector<float> silence(2 * 441, 0.0f);  // 10 ms
+  const std::vector<float> click(2 * 2205, 0.9f);   // 50 ms
+  std::vector<double> delays;
+  for (int round = 0; round < 8; ++round) {
+    for (int i = 0; i < 20; ++i) pa_simple_write(player, silence.data(), silence.size() * 4, &error);
+    ASSERT_FALSE(frameHearsClick()) << "round " << round;
+    // Ticks keep their own rhythm: offset the click a little more each round.
+    std::this_thread::sleep_for(std::chrono::milliseconds(4 * round));
+    const auto written = Clock::now();
+    pa_simple_write(player, click.data(), click.size() * 4, &error);
+    auto tick = written + std::chrono::milliseconds(33 - 4 * round % 33);
+    double delay = -1;
+    while (delay < 0 && Clock::now() - written < std::chrono::seconds(2)) {
+      std::this_thread::sleep_until(tick);
+      tick += std::chrono::milliseconds(33);
+      if (frameHearsClick()) delay = std::chrono::duration<double>(Clock::now() - written).count();
+    }
+    ASSERT_GE(delay, 0) << "click " << round << " never reached the frame data";
+    delays.push_back(delay);
+    for (int i = 0; i < 10; ++i) pa_simple_write(player, silence.data(), silence.size() * 4, &error);
+  }
+  pa_simple_free(player);
+  std::sort(delays.begin(), delays.end());
+  std::printf("click to frame data, 8 clicks: min %.1f ms, median %.1f ms, max %.1f ms\n",
+              delays.front() * 1000, delays[4] * 1000, delays.back() * 1000);
+  EXPECT_LT(delays[4], 0.060);
 }
 
 TEST_F(PulseServer, ServerGoingAwayGivesSilenceAndErrorsWithoutHanging) {
