@@ -174,4 +174,24 @@ TEST_F(Saver, APluginThatFailsToStartLeavesABlackSaverThatEndsOnInput) {
       << ended.output;
 }
 
+// No plug-in anywhere: the saver stays black, shows no message and still ends on input.
+TEST_F(Saver, WithoutPluginsTheSaverIsBlackAndEndsOnAKey) {
+  const fs::path program = fs::path(home_.path()) / "bare";
+  fs::create_directories(program);
+  fs::copy_file(SSKELVARA_PATH, program / "ssKelvara");
+  movePointer(10, 10);
+  auto saver = std::make_unique<ChildProcess>(
+      std::vector<std::string>{(program / "ssKelvara").string(), "/s"}, environment_);
+  ASSERT_TRUE(view_->waitForWindow("FormMain", WindowLimit)) << saver->wait(1ms).output;
+  std::this_thread::sleep_for(2s);
+  int width = 0, height = 0;
+  EXPECT_TRUE(isBlack(view_->grabScreen(width, height)));
+  EXPECT_TRUE(saver->running());
+  view_->pressKey(0);
+  const ProgramResult ended = saver->wait(QuickExit);
+  ASSERT_TRUE(ended.finished);
+  EXPECT_EQ(ended.status, 0) << ended.output;
+  EXPECT_EQ(ended.output.find("Error while starting"), std::string::npos) << ended.output;
+}
+
 }  // namespace
