@@ -268,12 +268,8 @@ TEST_F(PulseServer, RecordingTheDefaultSourceFollowsTheServerAndStopsCleanly) {
 // Plays clicks after stretches of silence through a low-latency playback stream and times how
 // long each takes, from being handed to the server, to show up in the monitor capture. The
 // time includes up to one playback buffer (10 ms) of silence queued ahead of the click.
-TEST_F(PulseServer, ClicksReachTheCaptureQuickly) {
-  ASSERT_TRUE(BASS_WASAPI_Init(wasapiIndexOf(TestMonitor), 44100, 2, 6, 0.25f, 0.1f, nullptr,
-                               nullptr));
-  ASSERT_TRUE(BASS_WASAPI_Start());
-  engine::AudioSource* channel = announced[BASS_WASAPI_CHANNEL];
-
+// A player into the test output with a 10 ms buffer, so that a click is heard at once.
+pa_simple* openClickPlayer(int& error) {
   const pa_sample_spec format{PA_SAMPLE_FLOAT32LE, 44100, 2};
   pa_buffer_attr buffering{};
   buffering.maxlength = static_cast<uint32_t>(-1);
@@ -281,9 +277,18 @@ TEST_F(PulseServer, ClicksReachTheCaptureQuickly) {
   buffering.prebuf = static_cast<uint32_t>(-1);
   buffering.minreq = static_cast<uint32_t>(-1);
   buffering.fragsize = static_cast<uint32_t>(-1);
+  return pa_simple_new(nullptr, "Kelvara latency test", PA_STREAM_PLAYBACK, TestSink, "click",
+                       &format, nullptr, &buffering, &error);
+}
+
+TEST_F(PulseServer, ClicksReachTheCaptureQuickly) {
+  ASSERT_TRUE(BASS_WASAPI_Init(wasapiIndexOf(TestMonitor), 44100, 2, 6, 0.25f, 0.1f, nullptr,
+                               nullptr));
+  ASSERT_TRUE(BASS_WASAPI_Start());
+  engine::AudioSource* channel = announced[BASS_WASAPI_CHANNEL];
+
   int error = 0;
-  pa_simple* player = pa_simple_new(nullptr, "Kelvara latency test", PA_STREAM_PLAYBACK, TestSink,
-                                    "click", &format, nullptr, &buffering, &error);
+  pa_simple* player = openClickPlayer(error);
   ASSERT_NE(player, nullptr) << pa_strerror(error);
 
   constexpr int Window = 2048;  // 46 ms: sees the newest click, not the one before
@@ -321,16 +326,8 @@ TEST_F(PulseServer, ClicksReachTheFrameDataWithinSixtyMilliseconds) {
   ASSERT_TRUE(BASS_WASAPI_Start());
   engine::AudioSource* channel = announced[BASS_WASAPI_CHANNEL];
 
-  const pa_sample_spec format{PA_SAMPLE_FLOAT32LE, 44100, 2};
-  pa_buffer_attr buffering{};
-  buffering.maxlength = static_cast<uint32_t>(-1);
-  buffering.tlength = static_cast<uint32_t>(pa_usec_to_bytes(10000, &format));
-  buffering.prebuf = static_cast<uint32_t>(-1);
-  buffering.minreq = static_cast<uint32_t>(-1);
-  buffering.fragsize = static_cast<uint32_t>(-1);
   int error = 0;
-  pa_simple* player = pa_simple_new(nullptr, "Kelvara frame latency test", PA_STREAM_PLAYBACK,
-                                    TestSink, "click", &format, nullptr, &buffering, &error);
+  pa_simple* player = openClickPlayer(error);
   ASSERT_NE(player, nullptr) << pa_strerror(error);
 
   engine::FrameAnalyzer analyzer;
