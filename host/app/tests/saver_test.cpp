@@ -109,11 +109,14 @@ TEST_F(Saver, ShowsMovingPicturesFromTheMusicAndEndsOnlyBeyondFivePixels) {
   movePointer(305, 205);
   std::this_thread::sleep_for(1500ms);
   EXPECT_TRUE(saver->running()) << "5 pixels in x and in y keep the saver";
+  const auto moved = std::chrono::steady_clock::now();
   movePointer(306, 205);
   const ProgramResult ended = saver->wait(QuickExit);
+  const auto took = std::chrono::steady_clock::now() - moved;
   ASSERT_TRUE(ended.finished) << "6 pixels end the saver";
   EXPECT_EQ(ended.status, 0) << ended.output;
-  EXPECT_LT(ended.elapsed, 1s + 5s) << "ends promptly (sanitizer build: generous)";
+  // A second on a quiet machine; the sanitizer build on a busy one gets three.
+  EXPECT_LT(took, 3s) << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
 }
 
 TEST_F(Saver, DirectSoundCapturesTheRecordingDevice) {
