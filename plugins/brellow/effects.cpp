@@ -3,7 +3,7 @@
 #include <numbers>
 
 #include "brellow_state.h"
-#include "row_bands.h"
+#include "platform/row_bands.h"
 
 namespace brellow {
 namespace {
@@ -105,7 +105,7 @@ void ripple(const PreviousPicture& previous, const TrigTables& trig, RippleMap& 
             int threads) {
   const int32_t width = previous.width, height = previous.height;
   if (map.width != width || map.height != height) buildRippleMap(trig, width, height, map);
-  forEachRowBand(height, threads, [&](int32_t firstRow, int32_t endRow) {
+  platform::forEachRowBand(height, threads, 16, [&](int32_t firstRow, int32_t endRow) {
     for (int32_t j = firstRow; j < endRow; ++j) rippleRow(previous, map, j, work);
   });
 }

@@ -1,10 +1,10 @@
 // Entry points of Brellow.dll. Its only setting is the version it writes.
 #include <algorithm>
 #include <cstdio>
-#include <thread>
 
 #include "brellow_state.h"
 #include "platform/profile.h"
+#include "platform/row_bands.h"
 
 namespace {
 
@@ -12,7 +12,7 @@ brellow::BrellowState brellowState;
 
 int32_t initialise() {
   brellow::buildTrigTables(brellowState.trig);
-  brellowState.threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  brellowState.threads = platform::processorCount();
   return 1;
 }
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "brellow_state.h"
-#include "row_bands.h"
+#include "platform/row_bands.h"
 
 namespace brellow {
 namespace {
@@ -100,7 +100,7 @@ void rotateZoom(RotateZoomOscillators& oscillators, const RotateZoomParameters& 
       sourceColumn[j] = static_cast<int32_t>(px);
       columnFraction[j] = static_cast<uint32_t>(across.position() & 15);
     }
-    forEachRowBand(height, threads, [&](int32_t firstRow, int32_t endRow) {
+    platform::forEachRowBand(height, threads, 16, [&](int32_t firstRow, int32_t endRow) {
       const int32_t* const columns = sourceColumn.data();
       const uint32_t* const fractions = columnFraction.data();
       for (int32_t i = firstRow; i < endRow; ++i) {
@@ -117,7 +117,7 @@ void rotateZoom(RotateZoomOscillators& oscillators, const RotateZoomParameters& 
     return;
   }
 
-  forEachRowBand(height, threads, [&](int32_t firstRow, int32_t endRow) {
+  platform::forEachRowBand(height, threads, 16, [&](int32_t firstRow, int32_t endRow) {
     for (int32_t i = firstRow; i < endRow; ++i) {
       // Source position x zoom at column 0; per column f grows by cosine and g falls by sine.
       const int64_t f = cx * zoom + (i - cy) * sine - m * cosine;

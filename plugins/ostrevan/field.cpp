@@ -1,9 +1,9 @@
 #include <algorithm>
 #include <system_error>
-#include <thread>
 #include <vector>
 
 #include "ostrevan_state.h"
+#include "platform/row_bands.h"
 
 namespace ostrevan {
 namespace {
@@ -99,18 +99,11 @@ void paintField(const ChargeSet& charges, uint32_t* pixels, int32_t width, int32
 
   const int32_t rows = fieldTop / 2 + 1;
   const int32_t workers = std::max(1, std::min<int32_t>(threads, rows));
-  std::vector<std::thread> helpers;
-  for (int32_t worker = 1; worker < workers; ++worker) {
-    try {
-      helpers.emplace_back(paintRows, std::cref(charges), pixels, fieldRight, fieldTop, pitch,
-                           worker, workers);
-    } catch (const std::system_error&) {
-      // No thread to be had: paint that share here.
+  // Worker w paints every workers-th block row starting at w: one band per worker.
+  platform::forEachRowBand(workers, workers, 1, [&](int firstWorker, int endWorker) {
+    for (int worker = firstWorker; worker < endWorker; ++worker)
       paintRows(charges, pixels, fieldRight, fieldTop, pitch, worker, workers);
-    }
-  }
-  paintRows(charges, pixels, fieldRight, fieldTop, pitch, 0, workers);
-  for (std::thread& helper : helpers) helper.join();
+  });
 }
 
 }  // namespace ostrevan

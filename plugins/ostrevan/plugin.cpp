@@ -1,20 +1,17 @@
 // Entry points of Ostrevan.svp. The plug-in keeps no settings.
 #include <algorithm>
 #include <ctime>
-#include <thread>
 
 #include "ostrevan_state.h"
 #include "platform/runtime_random.h"
+#include "platform/row_bands.h"
 
 namespace {
 
 ostrevan::OstrevanState ostrevanState;
 
 // Block rows are spread over the machine's cores; the picture is the same for any count.
-int fieldThreads() {
-  static const int count = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-  return count;
-}
+int fieldThreads() { return platform::processorCount(); }
 
 int32_t initialise() {
   // The oscillators differ from run to run: seeded with the time in seconds.

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <new>
-#include <thread>
 #include <vector>
 
 #include "platform/clocks.h"
+#include "platform/row_bands.h"
 #include "quenby_frame_rate.h"
 #include "quenby_settings.h"
 #include "quenby_row_shader.h"
@@ -39,30 +39,16 @@ constexpr int64_t PixelsPerExtraThread = 64 * 1024;
 // thread runs it, so the picture does not depend on the split.
 void shadeAllRows(uint32_t* pixels, int32_t width, int32_t height, int32_t pitch) {
   const int64_t pixelCount = static_cast<int64_t>(width) * height;
-  const int64_t wanted = std::min<int64_t>(std::max(1u, std::thread::hardware_concurrency()),
-                                           1 + pixelCount / PixelsPerExtraThread);
-  const int32_t parts = static_cast<int32_t>(std::min<int64_t>(wanted, height));
-  const auto shadePart = [&](int32_t part) noexcept {
-    const int32_t first = static_cast<int32_t>(static_cast<int64_t>(height) * part / parts);
-    const int32_t end = static_cast<int32_t>(static_cast<int64_t>(height) * (part + 1) / parts);
+  const int threads = static_cast<int>(
+      std::min<int64_t>(platform::processorCount(), 1 + pixelCount / PixelsPerExtraThread));
+  platform::forEachRowBand(height, threads, 1, [&](int32_t first, int32_t end) noexcept {
     try {
       shadeRows(pixels, width, pitch, first, end, quenby.polarTable, quenby.parameters,
                 quenby.combineTable);
     } catch (const std::bad_alloc&) {
       // Out of memory for a row's working space: those rows keep last frame's picture.
     }
-  };
-
-  std::vector<std::thread> helpers;
-  int32_t part = 1;
-  try {
-    for (; part < parts; ++part) helpers.emplace_back(shadePart, part);
-  } catch (...) {
-    // No thread to be had: the calling thread draws the remaining parts itself.
-  }
-  for (int32_t rest = part; rest < parts; ++rest) shadePart(rest);
-  if (parts > 0) shadePart(0);
-  for (std::thread& helper : helpers) helper.join();
+  });
 }
 
 int32_t initialise() {

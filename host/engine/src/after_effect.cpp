@@ -1,7 +1,10 @@
 #include "engine/after_effect.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
-#include <thread>
+
+#include "platform/row_bands.h"
 
 namespace engine {
 namespace {
@@ -23,22 +26,18 @@ void presentRows(uint32_t* source, int sourcePitch, uint32_t* destination, int d
   }
 }
 
-// Large pictures are memory-bound: a second thread on the lower half nearly halves the time.
-constexpr int64_t SplitFromPixels = 1 << 20;
+// Large pictures are memory-bound: a second thread on part of the rows nearly halves the time.
+constexpr int64_t PixelsPerThread = 1 << 20;
 
 }  // namespace
 
 void presentPicture(uint32_t* source, int sourcePitch, uint32_t* destination,
                     int destinationPitch, int width, int height, bool fade) {
-  if (static_cast<int64_t>(width) * height < SplitFromPixels) {
-    presentRows(source, sourcePitch, destination, destinationPitch, width, 0, height, fade);
-    return;
-  }
-  const int middle = height / 2;
-  std::thread lower(presentRows, source, sourcePitch, destination, destinationPitch, width,
-                    middle, height, fade);
-  presentRows(source, sourcePitch, destination, destinationPitch, width, 0, middle, fade);
-  lower.join();
+  const int threads = static_cast<int>(
+      std::min<int64_t>(platform::processorCount(), 1 + int64_t{width} * height / PixelsPerThread));
+  platform::forEachRowBand(height, threads, 1, [&](int firstRow, int endRow) {
+    presentRows(source, sourcePitch, destination, destinationPitch, width, firstRow, endRow, fade);
+  });
 }
 
 void fadePicture(uint32_t* pixels, int pitch, int width, int height) {
