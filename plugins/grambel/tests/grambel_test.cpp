@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdint>
+#include <filesystem>
 #include <vector>
 
 #include "plugin_harness.h"
@@ -148,6 +151,26 @@ TEST(Grambel, NullPointersDrawNothing) {
   uint32_t pixel = 0;
   EXPECT_EQ(grambel.plugin.render(nullptr, 10, 10, 10, &silence), 0);
   EXPECT_EQ(grambel.plugin.render(&pixel, 1, 1, 1, nullptr), 0);
+}
+
+// Each library carries its own generator: a second copy loaded while the first one has drawn
+// its walk still starts from the generator's first value, so both draw the same first frame.
+TEST(Grambel, SecondLibraryInTheProcessHasItsOwnGenerator) {
+  namespace fs = std::filesystem;
+  const fs::path copy = fs::temp_directory_path() / ("grambel-copy-" + std::to_string(getpid()) + ".svp");
+  fs::copy_file(GRAMBEL_PATH, copy, fs::copy_options::overwrite_existing);
+  {
+    Grambel first;  // its initialise has drawn 10000 values from its generator
+    PluginLibrary second(copy.string());
+    ASSERT_NE(&second.descriptor(), &first.plugin) << "two separate libraries";
+    second.descriptor().initialise();
+    FrameData silence = testing_support::silentFrame();
+    Picture a(120, 90), b(120, 90);
+    a.render(first.plugin, silence);
+    b.render(second.descriptor(), silence);
+    EXPECT_EQ(a.visible(), b.visible());
+  }
+  fs::remove(copy);
 }
 
 }  // namespace
