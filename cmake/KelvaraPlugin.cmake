@@ -32,3 +32,29 @@ function(kelvara_add_plugin target)
   install(TARGETS ${target} LIBRARY DESTINATION "Plugins/${PLUGIN_FOLDER}")
   set_property(GLOBAL APPEND PROPERTY KELVARA_PLUGINS ${target})
 endfunction()
+
+# kelvara_add_plugin_core(<target> SOURCES ... [LIBRARIES ...])
+#
+# A plug-in's stages as a static library that both the plug-in and its tests link, so that tests
+# can reach each stage directly. Hidden visibility: nothing of it leaves the plug-in library.
+function(kelvara_add_plugin_core target)
+  cmake_parse_arguments(CORE "" "" "SOURCES;LIBRARIES" ${ARGN})
+  add_library(${target} STATIC ${CORE_SOURCES})
+  target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(${target} PUBLIC kelvara_contract kelvara_platform ${CORE_LIBRARIES})
+  set_target_properties(${target} PROPERTIES
+    C_VISIBILITY_PRESET hidden CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+endfunction()
+
+# kelvara_add_plugin_tests(<target> PLUGIN <plug-in target> SOURCES ... [LIBRARIES ...])
+#
+# Tests of a plug-in, with the test harness; the built plug-in file's path reaches them as
+# <PLUG-IN TARGET IN CAPITALS>_PATH (for example GRAMBEL_PATH).
+function(kelvara_add_plugin_tests target)
+  cmake_parse_arguments(TESTS "" "PLUGIN" "SOURCES;LIBRARIES" ${ARGN})
+  kelvara_add_test(${target} SOURCES ${TESTS_SOURCES}
+                   LIBRARIES kelvara_plugin_harness ${TESTS_LIBRARIES})
+  string(TOUPPER ${TESTS_PLUGIN} plugin_upper)
+  target_compile_definitions(${target} PRIVATE ${plugin_upper}_PATH="$<TARGET_FILE:${TESTS_PLUGIN}>")
+  add_dependencies(${target} ${TESTS_PLUGIN})
+endfunction()
