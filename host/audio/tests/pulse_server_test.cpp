@@ -268,6 +268,15 @@ TEST_F(PulseServer, RecordingTheDefaultSourceFollowsTheServerAndStopsCleanly) {
 // Plays clicks after stretches of silence through a low-latency playback stream and times how
 // long each takes, from being handed to the server, to show up in the monitor capture. The
 // time includes up to one playback buffer (10 ms) of silence queued ahead of the click.
+// Prints min, median and max of measured delays (seconds) and returns the median.
+double reportDelays(const char* what, std::vector<double> delays) {
+  std::sort(delays.begin(), delays.end());
+  const double median = delays[delays.size() / 2];
+  std::printf("%s, %zu clicks: min %.1f ms, median %.1f ms, max %.1f ms\n", what, delays.size(),
+              delays.front() * 1000, median * 1000, delays.back() * 1000);
+  return median;
+}
+
 // A player into the test output with a 10 ms buffer, so that a click is heard at once.
 pa_simple* openClickPlayer(int& error) {
   const pa_sample_spec format{PA_SAMPLE_FLOAT32LE, 44100, 2};
@@ -311,10 +320,7 @@ TEST_F(PulseServer, ClicksReachTheCaptureQuickly) {
     ASSERT_GE(delays.back(), 0) << "click " << round << " never arrived";
   }
   pa_simple_free(player);
-  std::sort(delays.begin(), delays.end());
-  std::printf("click to capture, 5 clicks: min %.1f ms, median %.1f ms, max %.1f ms\n",
-              delays.front() * 1000, delays[2] * 1000, delays.back() * 1000);
-  EXPECT_LT(delays[2], 0.1);
+  EXPECT_LT(reportDelays("click to capture", delays), 0.1);
 }
 
 // The saver's path from sound to picture: a click (a 50 ms burst) played into the output, the
@@ -362,10 +368,7 @@ TEST_F(PulseServer, ClicksReachTheFrameDataWithinSixtyMilliseconds) {
     for (int i = 0; i < 10; ++i) pa_simple_write(player, silence.data(), silence.size() * 4, &error);
   }
   pa_simple_free(player);
-  std::sort(delays.begin(), delays.end());
-  std::printf("click to frame data, 8 clicks: min %.1f ms, median %.1f ms, max %.1f ms\n",
-              delays.front() * 1000, delays[4] * 1000, delays.back() * 1000);
-  EXPECT_LT(delays[4], 0.060);
+  EXPECT_LT(reportDelays("click to frame data", delays), 0.060);
 }
 
 TEST_F(PulseServer, ServerGoingAwayGivesSilenceAndErrorsWithoutHanging) {
