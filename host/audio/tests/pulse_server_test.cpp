@@ -290,15 +290,22 @@ pa_simple* openClickPlayer(int& error) {
                        &format, nullptr, &buffering, &error);
 }
 
-TEST_F(PulseServer, ClicksReachTheCaptureQuickly) {
+// Captures the test output's monitor through the WASAPI path and opens a click player into it.
+void startClickRig(engine::AudioSource*& channel, pa_simple*& player) {
   ASSERT_TRUE(BASS_WASAPI_Init(wasapiIndexOf(TestMonitor), 44100, 2, 6, 0.25f, 0.1f, nullptr,
                                nullptr));
   ASSERT_TRUE(BASS_WASAPI_Start());
-  engine::AudioSource* channel = announced[BASS_WASAPI_CHANNEL];
-
+  channel = announced[BASS_WASAPI_CHANNEL];
   int error = 0;
-  pa_simple* player = openClickPlayer(error);
+  player = openClickPlayer(error);
   ASSERT_NE(player, nullptr) << pa_strerror(error);
+}
+
+TEST_F(PulseServer, ClicksReachTheCaptureQuickly) {
+  engine::AudioSource* channel = nullptr;
+  pa_simple* player = nullptr;
+  ASSERT_NO_FATAL_FAILURE(startClickRig(channel, player));
+  int error = 0;
 
   constexpr int Window = 2048;  // 46 ms: sees the newest click, not the one before
   auto clickSeen = [&] {
@@ -327,14 +334,10 @@ TEST_F(PulseServer, ClicksReachTheCaptureQuickly) {
 // capture of its monitor, and frame data built every 33 ms from the newest 512 samples, as the
 // render timer does. The delay depends on where the click falls between two ticks.
 TEST_F(PulseServer, ClicksReachTheFrameDataWithinSixtyMilliseconds) {
-  ASSERT_TRUE(BASS_WASAPI_Init(wasapiIndexOf(TestMonitor), 44100, 2, 6, 0.25f, 0.1f, nullptr,
-                               nullptr));
-  ASSERT_TRUE(BASS_WASAPI_Start());
-  engine::AudioSource* channel = announced[BASS_WASAPI_CHANNEL];
-
+  engine::AudioSource* channel = nullptr;
+  pa_simple* player = nullptr;
+  ASSERT_NO_FATAL_FAILURE(startClickRig(channel, player));
   int error = 0;
-  pa_simple* player = openClickPlayer(error);
-  ASSERT_NE(player, nullptr) << pa_strerror(error);
 
   engine::FrameAnalyzer analyzer;
   FrameData frame{};

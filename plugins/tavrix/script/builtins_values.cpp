@@ -135,16 +135,21 @@ double random(ScriptContext& context, const ScriptNode& call) {
   return a + (r / 32768.0) * (b - a);
 }
 
+// The bounds of WRAP and CLAMP after their first argument: (x, hi) is 0..hi, (x, lo, hi) is
+// lo..hi. Evaluated in argument order, after x.
+struct Bounds {
+  double lo, hi;
+};
+Bounds boundArguments(ScriptContext& context, const ScriptNode& call) {
+  if (ArgumentCount(call) == 2) return {0.0, Argument(context, call, 1)};
+  const double lo = Argument(context, call, 1);
+  return {lo, Argument(context, call, 2)};
+}
+
 double wrap(ScriptContext& context, const ScriptNode& call) {
   const double x = Argument(context, call, 0);
   if (ArgumentCount(call) < 2) return fractionOf(x);
-  double lo = 0.0, hi;
-  if (ArgumentCount(call) == 2) {
-    hi = Argument(context, call, 1);
-  } else {
-    lo = Argument(context, call, 1);
-    hi = Argument(context, call, 2);
-  }
+  auto [lo, hi] = boundArguments(context, call);
   if (lo > hi) std::swap(lo, hi);
   if (lo == hi) {
     if (lo > 0.0) {
@@ -161,13 +166,7 @@ double wrap(ScriptContext& context, const ScriptNode& call) {
 double clamp(ScriptContext& context, const ScriptNode& call) {
   const double x = Argument(context, call, 0);
   if (ArgumentCount(call) < 2) return fractionOf(x);
-  double lo = 0.0, hi;
-  if (ArgumentCount(call) == 2) {
-    hi = Argument(context, call, 1);
-  } else {
-    lo = Argument(context, call, 1);
-    hi = Argument(context, call, 2);
-  }
+  const auto [lo, hi] = boundArguments(context, call);
   if (x < lo) return lo;
   if (x > hi) return hi;
   return x;
