@@ -9,11 +9,16 @@
  *                -> [clicked / receiveQueryInterface between frames, version >= 1]
  *                -> saveSettings(file) -> deinitialise() (version >= 1) -> unload
  *
- * Threading: every entry point is called from the engine's calling thread, one call at a time.
- * Plug-ins hold no locks. State is process-wide static data of the library.
+ * A library may be loaded only to read its name (QueryModule, then unload: the settings dialog's
+ * scan does that), and loaded, freed and loaded again in one process.
+ *
+ * Threading: every entry point is called from the engine's calling thread (the host's main thread
+ * or a tool's thread), one call at a time, never two at once. Plug-ins hold no locks. State is
+ * process-wide static data of the library. A plug-in may run threads of its own inside a call;
+ * none may outlive the call that unloads the library (deinitialise, or the library's destructors).
  *
  * Return values: 1 for success, 0 for failure. Only render's result has a meaning to callers
- * (0 = nothing drawn); the engine ignores the others.
+ * (0 = nothing drawn); the engine ignores the others. No exception crosses an entry point.
  */
 #ifndef KELVARA_VISUAL_PLUGIN_H
 #define KELVARA_VISUAL_PLUGIN_H
@@ -35,7 +40,8 @@ enum {
 enum {
   RequireWaveform = 1,    /* the plug-in reads FrameData.waveform */
   RequireSpectrum = 2,    /* the plug-in reads FrameData.spectrum */
-  AllowEngineEffects = 4  /* the engine may fade the picture between frames, all four bytes */
+  AllowEngineEffects = 4, /* the engine may fade the picture between frames, all four bytes */
+  RequiredDataMask = RequireWaveform | RequireSpectrum | AllowEngineEffects /* every known bit */
 };
 
 /* The audio of one frame. Filled by the engine, read-only for the plug-in, valid during render. */
@@ -65,25 +71,45 @@ typedef struct HostQuery HostQuery;
 typedef struct PluginDescriptor {
   uint32_t version;          /* 0..3; version 0 records end after loadSettings */
   const char *name;          /* display name, owned by the plug-in, lives while loaded */
-  uint32_t requiredData;     /* Require* and AllowEngineEffects bits */
+  uint32_t requiredData;     /* Require* and AllowEngineEffects bits (RequiredDataMask) */
 
-  /* Set-up before the first frame; called once after loadSettings. */
+  /* Set-up before the first frame.
+   * When: once per load, after loadSettings and before the first render. A plug-in may be freed
+   * without ever being initialised (only its name was read).
+   * Must: make render safe to call; a failed set-up leaves a plug-in whose render draws a plainer
+   * picture or returns 0, never one that crashes. */
   int32_t (*initialise)(void);
 
-  /* Draw one frame. pixels: top-left pixel, 0x00RRGGBB words; width x height visible pixels;
-   * pitch: words from one row start to the next (>= width). The buffer keeps its content between
-   * calls. Pixels between width and pitch must not be written. data: valid for this call only. */
+  /* Draw one frame.
+   * Relies on: pixels and data not null; 0 <= width <= pitch; height >= 0 (the engine passes at
+   * least 1 x 1; an empty picture is drawn by writing nothing). pixels points to the
+   * top-left pixel of width x height visible 0x00RRGGBB words (the top byte is the plug-in's
+   * own), rows `pitch` words apart, row 0 at the top. The buffer keeps its content between calls
+   * until the size changes (then its content is undefined: a plug-in notices the new width or
+   * height and starts over). data is valid for this call only; its milliseconds normally rise
+   * but may jump back. The engine keeps these promises; every plug-in checks them with
+   * kit::renderArgumentsValid (platform/plugin_kit.h) and returns 0 when a host does not.
+   * Must: write only the visible pixels (never the words between width and pitch), return 1
+   * after drawing. Called on the engine's thread, after initialise. */
   int32_t (*render)(uint32_t *pixels, int32_t width, int32_t height, int32_t pitch,
                     FrameData *data);
 
-  /* file: path of an INI settings file (UTF-8); the plug-in uses a section of its own. */
+  /* Settings, in an INI file shared with other plug-ins; each plug-in keeps a section of its own.
+   * file: UTF-8 path, valid during the call only (copy it to keep it).
+   * loadSettings: before initialise, once per load; a missing file or key gives defaults.
+   * saveSettings: when the plug-in is freed after it ran (before deinitialise); it must leave
+   * every other section and key of the file as it was. */
   int32_t (*saveSettings)(const char *file);
   int32_t (*loadSettings)(const char *file);
 
-  /* Version 1 and later only. */
+  /* Version 1 and later only; a version 0 record ends before these words. */
+  /* Release before unloading, after saveSettings. Threads the plug-in started must be finished
+   * when it returns. */
   int32_t (*deinitialise)(void);
+  /* A mouse click at (x, y) in the picture's pixels, between frames. buttons: not used. */
   int32_t (*clicked)(int32_t x, int32_t y, int32_t buttons);
-  /* query: owned by the host, valid until the plug-in is unloaded. */
+  /* query: owned by the host, valid until the plug-in is unloaded; may never be given. Called
+   * between frames. Its texts may be asked for from render (getText may return null). */
   int32_t (*receiveQueryInterface)(HostQuery *query);
 } PluginDescriptor;
 

@@ -9,6 +9,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "plugin_harness.h"
 
@@ -69,7 +70,44 @@ TEST(PluginConformance, DescriptorIsUsable) {
   ASSERT_NE(d.name, nullptr);
   EXPECT_GT(std::strlen(d.name), 0u);
   EXPECT_NE(d.render, nullptr);
-  EXPECT_EQ(d.requiredData & ~7u, 0u);
+  EXPECT_EQ(d.requiredData & ~static_cast<uint32_t>(RequiredDataMask), 0u);
+}
+
+// The contract promises render non-null pointers, 0 <= width <= pitch and height >= 0; a host
+// that breaks the promise gets 0 and an untouched buffer, never a crash. An empty picture is
+// drawn by writing nothing.
+TEST(PluginConformance, RefusesArgumentsOutsideThePromise) {
+  PluginLibrary library(pluginPath);
+  PluginDescriptor& plugin = library.descriptor();
+  if (plugin.loadSettings) plugin.loadSettings("/nonexistent/kelvara-conformance.ini");
+  if (plugin.initialise) plugin.initialise();
+  FrameData frame = testing_support::sineFrame(0, 3, 90, 120);
+  Picture picture(8, 6, 8);
+  struct Case {
+    const char* what;
+    uint32_t* pixels;
+    int32_t width, height, pitch;
+    FrameData* data;
+  };
+  const Case cases[] = {
+      {"null pixels", nullptr, 8, 6, 8, &frame},
+      {"null frame data", picture.pixels(), 8, 6, 8, nullptr},
+      {"negative width", picture.pixels(), -8, 6, 8, &frame},
+      {"negative height", picture.pixels(), 8, -6, 8, &frame},
+      {"pitch below width", picture.pixels(), 8, 6, 7, &frame},
+  };
+  const std::vector<uint32_t> before = picture.visible();
+  for (const Case& c : cases) {
+    EXPECT_EQ(plugin.render(c.pixels, c.width, c.height, c.pitch, c.data), 0) << c.what;
+    EXPECT_EQ(picture.visible(), before) << c.what;
+    EXPECT_TRUE(picture.outsideUntouched()) << c.what;
+  }
+  for (const auto& [width, height] : {std::pair{0, 6}, std::pair{8, 0}, std::pair{0, 0}}) {
+    plugin.render(picture.pixels(), width, height, 8, &frame);
+    EXPECT_EQ(picture.visible(), before) << "empty picture " << width << "x" << height;
+    EXPECT_TRUE(picture.outsideUntouched()) << "empty picture " << width << "x" << height;
+  }
+  if (plugin.version >= 1 && plugin.deinitialise) plugin.deinitialise();
 }
 
 TEST(PluginConformance, DrawsOnlyInsideThePictureAtAnySize) {

@@ -141,13 +141,7 @@ std::string nativePath(std::string_view path) {
 
 std::string readString(std::string_view file, std::string_view section, std::string_view key,
                        std::string_view fallback) {
-  const auto content = readLines(nativePath(file));
-  if (!content) return std::string(fallback);
-  const auto span = findSection(content->lines, section);
-  if (!span) return std::string(fallback);
-  const auto index = findKey(content->lines, *span, key);
-  if (!index) return std::string(fallback);
-  return std::string(unquote(keyLine(content->lines[*index])->value));
+  return readSection(file, section).find(key).value_or(std::string(fallback));
 }
 
 int32_t parseLeadingInt(std::string_view text) {
@@ -163,16 +157,19 @@ int32_t parseLeadingInt(std::string_view text) {
     base = 16;
     text.remove_prefix(2);
   }
-  uint32_t value = 0;
+  // Magnitudes past 2^31 are all the same to the result: stop accumulating there.
+  constexpr int64_t Ceiling = int64_t{1} << 31;
+  int64_t magnitude = 0;
   for (char c : text) {
-    uint32_t digit;
-    if (c >= '0' && c <= '9') digit = static_cast<uint32_t>(c - '0');
+    int64_t digit;
+    if (c >= '0' && c <= '9') digit = c - '0';
     else if (base == 16 && std::isxdigit(static_cast<unsigned char>(c)))
-      digit = static_cast<uint32_t>(std::tolower(static_cast<unsigned char>(c)) - 'a' + 10);
+      digit = std::tolower(static_cast<unsigned char>(c)) - 'a' + 10;
     else break;
-    value = value * base + digit;
+    magnitude = std::min(Ceiling, magnitude * base + digit);
   }
-  return static_cast<int32_t>(negative ? 0u - value : value);
+  const int64_t value = negative ? -magnitude : magnitude;
+  return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
 }
 
 int32_t readInt(std::string_view file, std::string_view section, std::string_view key,
@@ -182,27 +179,54 @@ int32_t readInt(std::string_view file, std::string_view section, std::string_vie
   return parseLeadingInt(text);
 }
 
-bool writeString(std::string_view file, std::string_view section, std::string_view key,
-                 std::string_view value) {
+bool writeStrings(std::string_view file, std::string_view section,
+                  std::span<const KeyValue> entries) {
   const std::string path = nativePath(file);
   Lines content = readLines(path).value_or(Lines{});
-  std::string entry(trim(key));
-  entry.append("=").append(value);
   auto& lines = content.lines;
-  if (const auto span = findSection(lines, section)) {
-    if (const auto index = findKey(lines, *span, key)) {
-      lines[*index] = entry;
+  for (const auto& [key, value] : entries) {
+    std::string entry(trim(key));
+    entry.append("=").append(value);
+    if (const auto span = findSection(lines, section)) {
+      if (const auto index = findKey(lines, *span, key)) {
+        lines[*index] = entry;
+      } else {
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(span->end), entry);
+      }
     } else {
-      lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(span->end), entry);
+      if (!lines.empty() && !trim(lines.back()).empty()) lines.emplace_back();
+      std::string header(1, '[');
+      header.append(trim(section)).append(1, ']');
+      lines.push_back(std::move(header));
+      lines.push_back(entry);
     }
-  } else {
-    if (!lines.empty() && !trim(lines.back()).empty()) lines.emplace_back();
-    std::string header(1, '[');
-    header.append(trim(section)).append(1, ']');
-    lines.push_back(std::move(header));
-    lines.push_back(entry);
   }
   return replaceFile(path, content);
+}
+
+bool writeString(std::string_view file, std::string_view section, std::string_view key,
+                 std::string_view value) {
+  const KeyValue entry{std::string(key), std::string(value)};
+  return writeStrings(file, section, std::span<const KeyValue>(&entry, 1));
+}
+
+std::optional<std::string> SectionValues::find(std::string_view key) const {
+  for (const auto& [name, value] : entries_)
+    if (equalsIgnoringCase(name, key)) return value;
+  return std::nullopt;
+}
+
+SectionValues readSection(std::string_view file, std::string_view section) {
+  SectionValues values;
+  const auto content = readLines(nativePath(file));
+  if (!content) return values;
+  const auto span = findSection(content->lines, section);
+  if (!span) return values;
+  for (size_t i = span->header + 1; i < span->end; ++i) {
+    if (const auto entry = keyLine(content->lines[i]))
+      values.entries_.emplace_back(entry->key, unquote(entry->value));
+  }
+  return values;
 }
 
 bool deleteKey(std::string_view file, std::string_view section, std::string_view key) {

@@ -2,7 +2,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "brellow_state.h"
+#include "state.h"
 #include "platform/row_bands.h"
 
 namespace brellow {

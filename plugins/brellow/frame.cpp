@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "brellow_state.h"
+#include "state.h"
 
 namespace brellow {
 
@@ -11,7 +11,7 @@ int32_t advanceFrameCounter(int32_t& frameCounter) {
   return frameCounter / FramesPerEffect;
 }
 
-void applyEffect(BrellowState& state, int32_t effect, const PreviousPicture& previous, uint32_t* work) {
+void applyEffect(State& state, int32_t effect, const PreviousPicture& previous, uint32_t* work) {
   const int32_t width = previous.width, height = previous.height;
   RotateZoomOscillators& oscillators = state.oscillators;
   switch (effect) {
@@ -41,7 +41,7 @@ void applyEffect(BrellowState& state, int32_t effect, const PreviousPicture& pre
   }
 }
 
-void renderFrame(BrellowState& state, uint32_t* pixels, int32_t width, int32_t height, int32_t pitch,
+void renderFrame(State& state, uint32_t* pixels, int32_t width, int32_t height, int32_t pitch,
                  const FrameData& frame) {
   const int32_t effect = advanceFrameCounter(state.frameCounter);
   if (width < 1 || height < 1) return;

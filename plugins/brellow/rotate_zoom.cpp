@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "brellow_state.h"
+#include "state.h"
 #include "platform/row_bands.h"
 
 namespace brellow {

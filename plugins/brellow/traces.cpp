@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "brellow_state.h"
+#include "state.h"
 
 namespace brellow {
 namespace {

@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ostrevan_state.h"
+#include "state.h"
 #include "platform/runtime_random.h"
 
 namespace ostrevan {
@@ -36,7 +36,7 @@ void follow(float& level, float peak, float frameSeconds) {
 
 }  // namespace
 
-void initialiseCharges(OstrevanState& state) {
+void initialiseCharges(State& state) {
   for (int i = 0; i < ChargeCount; ++i) {
     Charge& charge = state.charges[i];
     charge = Charge{0, 0, InitialStrength, FaintWeight, FaintWeight, FaintWeight};
@@ -55,7 +55,7 @@ void initialiseCharges(OstrevanState& state) {
   }
 }
 
-void measureFrameTime(OstrevanState& state, uint32_t milliseconds) {
+void measureFrameTime(State& state, uint32_t milliseconds) {
   // A clock that went backwards (engine restart) starts the measurement over from 0.
   if (milliseconds < state.lastMilliseconds) state.lastMilliseconds = 0;
   const float seconds = static_cast<float>(milliseconds - state.lastMilliseconds) * 0.001f;
@@ -63,12 +63,12 @@ void measureFrameTime(OstrevanState& state, uint32_t milliseconds) {
   state.lastMilliseconds = milliseconds;
 }
 
-void updateLevels(OstrevanState& state, const FrameData& frame) {
+void updateLevels(State& state, const FrameData& frame) {
   follow(state.levelLeft, waveformPeak(frame.waveform[0]), state.frameSeconds);
   follow(state.levelRight, waveformPeak(frame.waveform[1]), state.frameSeconds);
 }
 
-void moveCharges(OstrevanState& state, const FrameData& frame, int32_t width, int32_t height) {
+void moveCharges(State& state, const FrameData& frame, int32_t width, int32_t height) {
   const float frameSeconds = state.frameSeconds;
   for (int i = 0; i < ChargeCount; ++i) {
     const bool left = i < ChargesPerChannel;

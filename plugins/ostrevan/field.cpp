@@ -2,7 +2,7 @@
 #include <system_error>
 #include <vector>
 
-#include "ostrevan_state.h"
+#include "state.h"
 #include "platform/row_bands.h"
 
 namespace ostrevan {

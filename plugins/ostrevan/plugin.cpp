@@ -1,40 +1,41 @@
 // Entry points of Ostrevan.svp. The plug-in keeps no settings.
-#include <algorithm>
 #include <ctime>
 
-#include "ostrevan_state.h"
-#include "platform/runtime_random.h"
+#include "platform/plugin_kit.h"
 #include "platform/row_bands.h"
+#include "platform/runtime_random.h"
+#include "state.h"
 
 namespace {
 
-ostrevan::OstrevanState ostrevanState;
-
-// Block rows are spread over the machine's cores; the picture is the same for any count.
-int fieldThreads() { return platform::processorCount(); }
+ostrevan::State state;
 
 int32_t initialise() {
   // The oscillators differ from run to run: seeded with the time in seconds.
   platform::srand(static_cast<uint32_t>(std::time(nullptr)));
-  ostrevan::initialiseCharges(ostrevanState);
+  ostrevan::initialiseCharges(state);
   return 1;
 }
 
 int32_t render(uint32_t* pixels, int32_t width, int32_t height, int32_t pitch, FrameData* frame) {
-  ostrevan::measureFrameTime(ostrevanState, frame->milliseconds);
-  ostrevan::updateLevels(ostrevanState, *frame);
-  ostrevan::moveCharges(ostrevanState, *frame, width, height);
-  ostrevan::paintField(ostrevanState.charges, pixels, width, height, pitch, fieldThreads());
+  if (!kit::renderArgumentsValid(pixels, width, height, pitch, frame)) return 0;
+  ostrevan::measureFrameTime(state, frame->milliseconds);
+  ostrevan::updateLevels(state, *frame);
+  ostrevan::moveCharges(state, *frame, width, height);
+  // Block rows are spread over the machine's cores; the picture is the same for any count.
+  ostrevan::paintField(state.charges, pixels, width, height, pitch, platform::processorCount());
   return 1;
 }
 
-int32_t saveSettings(const char*) { return 1; }
-int32_t loadSettings(const char*) { return 1; }
-
 PluginDescriptor descriptor = {
-    0, "Ostrevan v1.0", RequireWaveform | RequireSpectrum,
-    initialise, render, saveSettings, loadSettings,
-    nullptr, nullptr, nullptr};
+    .version = 0,
+    .name = "Ostrevan v1.0",
+    .requiredData = RequireWaveform | RequireSpectrum,
+    .initialise = initialise,
+    .render = render,
+    .saveSettings = kit::noSettings,
+    .loadSettings = kit::noSettings,
+};
 
 }  // namespace
 

@@ -9,8 +9,12 @@
 //    old file.
 // Paths may use '\' as a separator; it is read as '/'.
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace platform::profile {
 
@@ -24,11 +28,28 @@ int32_t readInt(std::string_view file, std::string_view section, std::string_vie
 bool writeString(std::string_view file, std::string_view section, std::string_view key,
                  std::string_view value);
 
+// Several keys of one section written with one replacement of the file, in the order given.
+using KeyValue = std::pair<std::string, std::string>;
+bool writeStrings(std::string_view file, std::string_view section, std::span<const KeyValue> entries);
+
+// The key=value lines of one section, read from the file once. find() answers as readString
+// does: the first section and the first key of that name, ignoring case; unquoted.
+class SectionValues {
+ public:
+  std::optional<std::string> find(std::string_view key) const;
+
+ private:
+  friend SectionValues readSection(std::string_view file, std::string_view section);
+  std::vector<std::pair<std::string, std::string>> entries_;
+};
+SectionValues readSection(std::string_view file, std::string_view section);
+
 // Removes a key; a missing file, section or key is not an error.
 bool deleteKey(std::string_view file, std::string_view section, std::string_view key);
 
 // The leading-integer rule of readInt, on a text: optional spaces and sign, then decimal digits
-// (or hexadecimal after "0x"); 32-bit wrap-around like the original.
+// (or hexadecimal after "0x"); "abc" and "" give 0. Values beyond 32 bits stop at the 32-bit
+// limits (a stored 99999999999 must not come back negative).
 int32_t parseLeadingInt(std::string_view text);
 
 // '\' -> '/'.

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "brellow_state.h"
+#include "state.h"
 #include "plugin_harness.h"
 
 namespace {
@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
   const int width = argc > 2 ? std::atoi(argv[1]) : 1920;
   const int height = argc > 2 ? std::atoi(argv[2]) : 1080;
   const int frames = argc > 3 ? std::atoi(argv[3]) : 100;
-  brellow::BrellowState state;
+  brellow::State state;
   brellow::buildTrigTables(state.trig);
   std::vector<uint32_t> pixels(static_cast<size_t>(width) * height, 0x00406080);
   std::vector<double> all;

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "brellow_state.h"
+#include "state.h"
 #include "plugin_harness.h"
 
 namespace {
@@ -103,7 +103,7 @@ TEST(BrellowEffects, ThreadCountDoesNotChangeAnyEffect) {
     for (int x = 0; x < width; ++x) picture.set(x, y, static_cast<uint32_t>(x * 2654435761u ^ y * 40503u));
   for (int effect = 1; effect < 8; ++effect) {
     std::vector<uint32_t> single(static_cast<size_t>(width) * height, 0), threaded = single;
-    brellow::BrellowState one, three;
+    brellow::State one, three;
     brellow::buildTrigTables(one.trig);
     brellow::buildTrigTables(three.trig);
     three.threads = 3;
@@ -118,7 +118,7 @@ TEST(BrellowEffects, EveryEffectAtTheLargestPictureStaysInside) {
   Picture picture(width, height, pitch);
   for (int y = 0; y < height; y += 7)
     for (int x = 0; x < width; x += 3) picture.set(x, y, 0x00FFFFFF);
-  brellow::BrellowState state;
+  brellow::State state;
   brellow::buildTrigTables(state.trig);
   std::vector<uint32_t> work(static_cast<size_t>(width) * height);
   for (int effect = 0; effect < 8; ++effect) {

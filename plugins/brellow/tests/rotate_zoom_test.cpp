@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "brellow_state.h"
+#include "state.h"
 #include "plugin_harness.h"
 #include "platform/runtime_random.h"
 
@@ -121,7 +121,7 @@ TEST(BrellowRotateZoom, OnlyTheRotateZoomEffectsMoveTheOscillators) {
   Picture picture(12, 8);
   std::vector<uint32_t> work(96, 0);
   for (int effect = 0; effect < 8; ++effect) {
-    brellow::BrellowState state;
+    brellow::State state;
     brellow::buildTrigTables(state.trig);
     brellow::applyEffect(state, effect, previousOf(picture), work.data());
     const bool moved = state.oscillators.zoom != 100000 || state.oscillators.wobbleAngle != 0.0;

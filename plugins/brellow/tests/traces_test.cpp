@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "brellow_state.h"
+#include "state.h"
 #include "plugin_harness.h"
 
 namespace {

@@ -3,18 +3,18 @@
 #include <cmath>
 #include <cstring>
 
-#include "ostrevan_state.h"
+#include "state.h"
 #include "platform/runtime_random.h"
 #include "plugin_harness.h"
 
 namespace {
 
-using ostrevan::OstrevanState;
+using ostrevan::State;
 using testing_support::silentFrame;
 using testing_support::sineFrame;
 
 // Runs the per-frame bookkeeping the way render does, without painting.
-void step(OstrevanState& state, const FrameData& frame, int width, int height) {
+void step(State& state, const FrameData& frame, int width, int height) {
   ostrevan::measureFrameTime(state, frame.milliseconds);
   ostrevan::updateLevels(state, frame);
   ostrevan::moveCharges(state, frame, width, height);
@@ -22,7 +22,7 @@ void step(OstrevanState& state, const FrameData& frame, int width, int height) {
 
 TEST(OstrevanCharges, ColoursAndOscillatorDrawOrder) {
   platform::srand(4242);
-  OstrevanState state;
+  State state;
   ostrevan::initialiseCharges(state);
 
   platform::srand(4242);
@@ -55,7 +55,7 @@ TEST(OstrevanCharges, FrameTimeRestartsWhenTheClockGoesBackAndIsCappedAtOneSecon
       {100, 2100, 1.0f},    {0, 999, 0.999f},   {4000000000u, 4000000250u, 0.25f},
   };
   for (const Case& c : cases) {
-    OstrevanState state;
+    State state;
     state.lastMilliseconds = c.last;
     ostrevan::measureFrameTime(state, c.now);
     EXPECT_FLOAT_EQ(state.frameSeconds, c.seconds) << c.last << " -> " << c.now;
@@ -68,7 +68,7 @@ TEST(OstrevanCharges, LevelJumpsUpToThePeakAndFollowsItDown) {
   frame.waveform[0][10] = -100;  // the larger magnitude wins over the maximum
   frame.waveform[0][20] = 50;
   frame.waveform[1][30] = -128;  // full scale
-  OstrevanState state;
+  State state;
   state.levelLeft = 0.5f;
   state.levelRight = 0.2f;
   state.lastMilliseconds = 0;
@@ -92,7 +92,7 @@ TEST(OstrevanCharges, EachChargeFollowsItsOwnSpectrumBand) {
   const Case cases[] = {{0, 0, 41, 0},   {0, 41, 41, 0},   {0, 42, 42, 1},  {0, 210, 251, 5},
                         {0, 252, 255, -1}, {1, 0, 0, 6}, {1, 84, 125, 8}, {1, 251, 251, 11}};
   for (const Case& c : cases) {
-    OstrevanState state;
+    State state;
     ostrevan::initialiseCharges(state);
     FrameData frame = silentFrame(33);
     for (int bin = c.firstBin; bin <= c.lastBin; ++bin) frame.spectrum[c.channel][bin] = 255;
@@ -109,7 +109,7 @@ TEST(OstrevanCharges, EachChargeFollowsItsOwnSpectrumBand) {
 TEST(OstrevanCharges, SilenceSettlesChargesAtTheirCentres) {
   // Odd width: the right centre is width - width / 4 = 76, not 3 x 101 / 4 = 75.
   const int width = 101, height = 80;
-  OstrevanState state;
+  State state;
   ostrevan::initialiseCharges(state);
   uint32_t now = 0;
   for (int frame = 0; frame < 30; ++frame) step(state, sineFrame(now += 33, 3.0, 120, 200), width, height);
@@ -134,7 +134,7 @@ TEST(OstrevanCharges, OnlyTheLoudChannelsChargesSwing) {
     int leftAmplitude, rightAmplitude;
   };
   for (const Case c : {Case{120, 0}, Case{0, 120}}) {
-    OstrevanState state;
+    State state;
     ostrevan::initialiseCharges(state);
     uint32_t now = 0;
     for (int n = 0; n < 20; ++n) {

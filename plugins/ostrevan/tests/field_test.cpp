@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "ostrevan_state.h"
+#include "state.h"
 #include "plugin_harness.h"
 
 namespace {

@@ -40,7 +40,7 @@ struct RippleMap {
   std::vector<uint8_t> scale;
 };
 
-struct BrellowState {
+struct State {
   TrigTables trig;
   int32_t frameCounter = 0;  // 0 at load, then 1..1999, wrapping to 0
   RotateZoomOscillators oscillators;
@@ -85,7 +85,7 @@ void advanceOscillators(RotateZoomOscillators& oscillators);
 void rotateZoom(RotateZoomOscillators& oscillators, const RotateZoomParameters& parameters,
                 const PreviousPicture& previous, uint32_t* work, int threads = 1);
 
-void applyEffect(BrellowState& state, int32_t effect, const PreviousPicture& previous, uint32_t* work);
+void applyEffect(State& state, int32_t effect, const PreviousPicture& previous, uint32_t* work);
 
 // The straight-line routine of the traces; points outside the picture are skipped.
 void drawLine(uint32_t* pixels, int32_t width, int32_t height, int32_t pitch, int32_t x0, int32_t y0,
@@ -93,7 +93,7 @@ void drawLine(uint32_t* pixels, int32_t width, int32_t height, int32_t pitch, in
 void drawTraces(uint32_t* pixels, int32_t width, int32_t height, int32_t pitch, const FrameData& frame);
 
 // One whole frame: counter, effect into the work picture, copy back, traces.
-void renderFrame(BrellowState& state, uint32_t* pixels, int32_t width, int32_t height, int32_t pitch,
+void renderFrame(State& state, uint32_t* pixels, int32_t width, int32_t height, int32_t pitch,
                  const FrameData& frame);
 
 }  // namespace brellow

@@ -32,7 +32,7 @@ struct ChargeOscillators {
   float yPhase[OscillatorTerms];
 };
 
-struct OstrevanState {
+struct State {
   ChargeSet charges{};
   std::array<ChargeOscillators, ChargeCount> oscillators{};
   uint32_t lastMilliseconds = 0;
@@ -43,12 +43,12 @@ struct OstrevanState {
 
 // Places the charges, sets their colours and draws the oscillators from platform::rand
 // (the caller seeds it).
-void initialiseCharges(OstrevanState& state);
+void initialiseCharges(State& state);
 
 // One frame's bookkeeping before painting: elapsed time, levels, charge strengths and positions.
-void measureFrameTime(OstrevanState& state, uint32_t milliseconds);
-void updateLevels(OstrevanState& state, const FrameData& frame);
-void moveCharges(OstrevanState& state, const FrameData& frame, int32_t width, int32_t height);
+void measureFrameTime(State& state, uint32_t milliseconds);
+void updateLevels(State& state, const FrameData& frame);
+void moveCharges(State& state, const FrameData& frame, int32_t width, int32_t height);
 
 // Repaints the picture from the field of the charges in 2 x 2 blocks, upside down (field row 0 is
 // the bottom block row). With an odd width or height the last column or row is left as it was.

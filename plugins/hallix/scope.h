@@ -3,7 +3,7 @@
 // wandering centre and the slowly cycling colour.
 #include <cstdint>
 
-#include "hallix_settings.h"
+#include "settings.h"
 #include "visual_plugin.h"
 
 namespace hallix {

@@ -47,7 +47,7 @@ const std::map<std::string, std::string> StillAndPlain = {
 TEST_F(HallixPlugin, Descriptor) {
   EXPECT_EQ(plugin.version, 0u);
   EXPECT_STREQ(plugin.name, "Hallix :.: 1.01");
-  EXPECT_EQ(plugin.requiredData, 7u);
+  EXPECT_EQ(plugin.requiredData, static_cast<uint32_t>(RequireWaveform | RequireSpectrum | AllowEngineEffects));
   EXPECT_TRUE(plugin.initialise && plugin.render && plugin.saveSettings && plugin.loadSettings);
 }
 

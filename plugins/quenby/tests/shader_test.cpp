@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "plugin_harness.h"
-#include "quenby_row_shader.h"
-#include "quenby_shader.h"
-#include "quenby_sine.h"
+#include "row_shader.h"
+#include "shader.h"
+#include "sine.h"
 
 namespace quenby {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "hallix_settings.h"
+#include "settings.h"
 
 namespace hallix {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "hallix_scope.h"
+#include "scope.h"
 #include "platform/runtime_random.h"
 #include "plugin_harness.h"
 

@@ -4,11 +4,14 @@
 
 namespace quenby {
 
+// All 0 until loadSettings: the pattern is flat until then.
 struct Settings {
-  float halfArms = 0;  // arms / 2: the angle factor of the pattern
-  float zoom = 0;      // radius units per pixel; takes effect when the polar table is rebuilt
-  int32_t mode = 0;    // CombineMode
-  int32_t fps = 0;     // 0 = counter off
+  int32_t arms = 0;  // the angle factor of the pattern is arms / 2
+  float zoom = 0;    // radius units per pixel; takes effect when the polar table is rebuilt
+  int32_t mode = 0;  // CombineMode
+  int32_t fps = 0;   // 0 = counter off
+
+  float halfArms() const { return static_cast<float>(arms) * 0.5f; }
 };
 
 // Reads the keys; a missing key gives arms 3, zoom 2, mode 0, fps 0, and a mode outside 0..3

@@ -2,14 +2,14 @@
 // convention differs without AVX does not concern them.
 #pragma GCC diagnostic ignored "-Wpsabi"
 
-#include "quenby_row_shader.h"
+#include "row_shader.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
 
-#include "quenby_sine.h"
+#include "sine.h"
 
 namespace quenby {
 namespace {

@@ -1,4 +1,4 @@
-#include "quenby_frame_rate.h"
+#include "frame_rate.h"
 
 #include <cstddef>
 

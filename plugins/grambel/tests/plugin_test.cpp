@@ -32,7 +32,7 @@ TEST(Grambel, DescriptorValues) {
   const PluginDescriptor& d = library.descriptor();
   EXPECT_EQ(d.version, 0u);
   EXPECT_STREQ(d.name, "Grambel");
-  EXPECT_EQ(d.requiredData, 6u);
+  EXPECT_EQ(d.requiredData, static_cast<uint32_t>(RequireSpectrum | AllowEngineEffects));
   EXPECT_EQ(d.saveSettings("/nonexistent/file.ini"), 1);
   EXPECT_EQ(d.loadSettings("/nonexistent/file.ini"), 1);
 }

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "quenby_shader.h"
+#include "shader.h"
 
 namespace quenby {
 

@@ -1,4 +1,4 @@
-#include "hallix_scope.h"
+#include "scope.h"
 
 #include <algorithm>
 #include <cmath>

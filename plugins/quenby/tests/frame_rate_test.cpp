@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "plugin_harness.h"
-#include "quenby_frame_rate.h"
+#include "frame_rate.h"
 
 namespace quenby {
 namespace {

@@ -1,4 +1,4 @@
-#include "quenby_shader.h"
+#include "shader.h"
 
 #include <algorithm>
 #include <cmath>
