@@ -1,8 +1,8 @@
 // Zandor's built-in pictures: a title, five pulse frames that the bass steps through (quiet to
 // loud: a small bud opening into a wide flower), eight flash frames played in a loop (a turning
-// starburst whose shock ring grows; the rays turn by one eighth of their spacing per frame, so
-// frame 7 leads back into frame 0) and the 8 × 8 orbiter. Zandor copies opaque pixels and skips
-// the others, so every shape has a hard, dark-rimmed edge instead of a soft one.
+// starburst with a growing shock ring; frame 7 turns on into frame 0) and the 8 × 8 orbiter.
+// Zandor copies opaque pixels and skips the others, so every shape has a hard, dark-rimmed edge
+// instead of a soft one.
 #include "lettering.h"
 #include "picture_sets.h"
 #include "raster.h"
@@ -94,13 +94,14 @@ std::vector<uint32_t> pulse(int k) {
   return layer.words();
 }
 
-// Flash frame f (0 … 7): eight rays turning by π/32 per frame, brightest in the middle of the
-// sequence, and a shock ring growing outwards.
+// Flash frame f (0 … 7): eight rays, long and short by turns, so the star looks the same after a
+// quarter turn; it turns by π/16 per frame, a quarter turn over the loop. Brightest in the middle
+// of the sequence, with a shock ring growing outwards.
 std::vector<uint32_t> flash(int f) {
   const int size = 90;
   Layer layer(size, size);
   const float c = (size - 1) / 2.0f;
-  const float turn = f * Pi / 32, strength = std::sin(Pi * (f + 0.5f) / 8);
+  const float turn = f * Pi / 16, strength = std::sin(Pi * (f + 0.5f) / 8);
   const float shock = 10 + 4.4f * f;
   for (int y = 0; y < size; ++y)
     for (int x = 0; x < size; ++x) {
