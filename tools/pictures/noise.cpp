@@ -65,7 +65,7 @@ CellDistances cellularNoise(float x, float y, int size, int cells, uint32_t seed
   const float cellSize = static_cast<float>(size) / cells;
   const int cx = static_cast<int>(std::floor(x / cellSize));
   const int cy = static_cast<int>(std::floor(y / cellSize));
-  CellDistances result{1e9f, 1e9f, 0, 0, 0};
+  CellDistances result{1e9f, 1e9f, 0};
   for (int j = cy - 2; j <= cy + 2; ++j)
     for (int i = cx - 2; i <= cx + 2; ++i) {
       const int wi = wrap(i, cells), wj = wrap(j, cells);
@@ -75,7 +75,7 @@ CellDistances cellularNoise(float x, float y, int size, int cells, uint32_t seed
       const float d = std::sqrt(dx * dx + dy * dy);
       if (d < result.nearest) {
         const float previous = result.nearest;
-        result = {d, previous, hash(uint32_t(wi), uint32_t(wj), seed + 13), dx, dy};
+        result = {d, previous, hash(uint32_t(wi), uint32_t(wj), seed + 13)};
       } else if (d < result.second) {
         result.second = d;
       }

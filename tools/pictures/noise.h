@@ -25,7 +25,6 @@ struct CellDistances {
   float nearest;   // distance in pixels to the nearest feature point
   float second;    // to the second nearest
   uint32_t cell;   // hash of the nearest point's square, for colouring cells apart
-  float toNearestX, toNearestY;  // from (x, y) to the nearest point, in pixels
 };
 CellDistances cellularNoise(float x, float y, int size, int cells, uint32_t seed);
 

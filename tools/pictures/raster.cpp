@@ -33,6 +33,9 @@ std::vector<uint32_t> GreyImage::words() const {
   return out;
 }
 
+namespace {
+
+// Shortest distance from (px, py) to the segment from (ax, ay) to (bx, by).
 float segmentDistance(float px, float py, float ax, float ay, float bx, float by) {
   const float dx = bx - ax, dy = by - ay;
   const float lengthSquared = dx * dx + dy * dy;
@@ -41,6 +44,8 @@ float segmentDistance(float px, float py, float ax, float ay, float bx, float by
   const float ex = px - (ax + t * dx), ey = py - (ay + t * dy);
   return std::sqrt(ex * ex + ey * ey);
 }
+
+}  // namespace
 
 DistanceField::DistanceField(int width, int height, float reach, bool wraps)
     : width_(width), height_(height), reach_(reach), wraps_(wraps),

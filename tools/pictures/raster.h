@@ -22,20 +22,12 @@ inline int wrap(int v, int size) {
   const int m = v % size;
   return m < 0 ? m + size : m;
 }
-// Shortest signed difference b − a on a circle of `size` (pictures that repeat).
-inline float wrappedDelta(float a, float b, float size) {
-  float d = std::fmod(b - a, size);
-  if (d > size / 2) d -= size;
-  if (d < -size / 2) d += size;
-  return d;
-}
 
 struct Colour {
   float r = 0, g = 0, b = 0;
 };
 inline Colour operator+(Colour a, Colour b) { return {a.r + b.r, a.g + b.g, a.b + b.b}; }
 inline Colour operator*(Colour c, float k) { return {c.r * k, c.g * k, c.b * k}; }
-inline Colour operator*(Colour a, Colour b) { return {a.r * b.r, a.g * b.g, a.b * b.b}; }
 inline Colour mix(Colour a, Colour b, float t) {
   return {mixf(a.r, b.r, t), mixf(a.g, b.g, t), mixf(a.b, b.b, t)};
 }
@@ -77,9 +69,6 @@ struct GreyImage {
   // Grey in all three channels.
   std::vector<uint32_t> words() const;
 };
-
-// Shortest distance from (px, py) to the segment from (ax, ay) to (bx, by).
-float segmentDistance(float px, float py, float ax, float ay, float bx, float by);
 
 // Share of a pixel covered by a shape at signed distance d from its edge (negative inside), for
 // an edge softened over `soft` pixels.

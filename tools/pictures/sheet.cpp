@@ -29,8 +29,9 @@ bool writeSheet(const std::string& path, std::string& error) {
       for (int k = 0; k < group.count; ++k) {
         const size_t size = size_t(group.width) * group.height;
         std::vector<uint32_t> words(group.words.begin() + k * size, group.words.begin() + (k + 1) * size);
-        std::string label = set + " " + group.name;
-        if (group.count > 1) label += std::string(" ") + std::to_string(k);
+        std::string label = set;
+        label.append(" ").append(group.name);
+        if (group.count > 1) label.append(" ").append(std::to_string(k));
         entries.push_back({label, group.width, group.height, std::move(words), true});
       }
 
