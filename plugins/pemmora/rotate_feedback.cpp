@@ -1,5 +1,6 @@
 // RotateFeedback: the previous picture resampled to H x (W - 2R) and turned a quarter turn
-// clockwise into the middle band, so that old content spirals inward.
+// clockwise into the middle band, so that old content spirals inward. Two passes: across, then
+// down and turned in one; each truncates its mix as the two resamplings do.
 #include <algorithm>
 
 #include "platform/row_bands.h"
@@ -10,11 +11,11 @@ namespace {
 
 // Rows per thread below which a second thread does not pay.
 constexpr int MinimumBandRows = 64;
-// Side of the square tiles of the quarter turn, so that both pictures stay in the cache.
-constexpr int TurnTile = 32;
+// Host rows read together by the first pass, so that the rows it reads stay in the cache while
+// it writes down the turned picture.
+constexpr int HostRowsPerTile = 32;
 
-// Grows a canvas buffer to hold a width x height picture, with a spare row and column as the
-// canvas always had; never shrinks.
+// Grows the canvas to hold a width x height picture and a spare row and column; never shrinks.
 uint32_t* reserve(std::vector<uint32_t>& buffer, int32_t width, int32_t height) {
   const size_t needed = std::max(FeedbackCanvas::MinimumPixels,
                                  static_cast<size_t>(width + 1) * static_cast<size_t>(height + 1));
@@ -45,48 +46,42 @@ void rotateFeedback(FeedbackCanvas& canvas, uint32_t* pixels, int32_t width, int
   if (width < 1 || height < 1 || band < 1) return;
   const int threads = platform::processorCount();
 
-  // Across: every host row to H pixels (the host is read directly; it is not written before the
-  // last step). A neighbour past the edge has weight 0 and is not read.
-  uint32_t* square = reserve(canvas.back, height, height);
+  // Across: every host row to H pixels, kept turned (row x of `turned` is column x of the H x H
+  // picture), so that the second pass reads along rows. The host is read directly: it is not
+  // written before the second pass. A neighbour past the edge has weight 0 and is not read.
+  uint32_t* turned = reserve(canvas.pixels, height, height);
   std::vector<uint32_t> across(static_cast<size_t>(height));
   for (int32_t x = 0; x < height; ++x) across[x] = resamplePosition(x, width, height);
-  platform::forEachRowBand(height, threads, MinimumBandRows, [&](int32_t first, int32_t end) {
-    for (int32_t y = first; y < end; ++y) {
-      const uint32_t* row = pixels + static_cast<ptrdiff_t>(y) * pitch;
-      uint32_t* out = square + static_cast<ptrdiff_t>(y) * height;
-      for (int32_t x = 0; x < height; ++x) {
+  platform::forEachRowBand(height, threads, MinimumBandRows, [&](int32_t firstColumn, int32_t endColumn) {
+    for (int32_t y0 = 0; y0 < height; y0 += HostRowsPerTile) {
+      const int32_t y1 = std::min(height, y0 + HostRowsPerTile);
+      for (int32_t x = firstColumn; x < endColumn; ++x) {
         const uint32_t p = across[x], i = p >> 8, f = p & 255;
-        out[x] = f ? mixPixels(row[i], row[i + 1], f) : row[i] & 0xFFFFFFu;
-      }
-    }
-  });
-
-  // Down: H rows to W - 2R rows of H pixels.
-  uint32_t* tall = reserve(canvas.front, height, band);
-  platform::forEachRowBand(band, threads, MinimumBandRows, [&](int32_t first, int32_t end) {
-    for (int32_t r = first; r < end; ++r) {
-      const uint32_t p = resamplePosition(r, height, band), i = p >> 8, f = p & 255;
-      const uint32_t* upper = square + static_cast<ptrdiff_t>(i) * height;
-      uint32_t* out = tall + static_cast<ptrdiff_t>(r) * height;
-      if (f == 0) {
-        std::copy(upper, upper + height, out);
-      } else {
-        const uint32_t* lower = upper + height;
-        for (int32_t x = 0; x < height; ++x) out[x] = mixPixels(upper[x], lower[x], f);
-      }
-    }
-  });
-
-  // A quarter turn clockwise into the host at column R: host (y, R + k) = tall (band - 1 - k, y).
-  platform::forEachRowBand(height, threads, MinimumBandRows, [&](int32_t first, int32_t end) {
-    for (int32_t y0 = first; y0 < end; y0 += TurnTile) {
-      const int32_t y1 = std::min(end, y0 + TurnTile);
-      for (int32_t k0 = 0; k0 < band; k0 += TurnTile) {
-        const int32_t k1 = std::min(band, k0 + TurnTile);
-        for (int32_t y = y0; y < y1; ++y) {
-          uint32_t* out = pixels + static_cast<ptrdiff_t>(y) * pitch + margin;
-          for (int32_t k = k0; k < k1; ++k) out[k] = tall[static_cast<ptrdiff_t>(band - 1 - k) * height + y];
+        uint32_t* out = turned + static_cast<ptrdiff_t>(x) * height;
+        const uint32_t* source = pixels + i;
+        if (f == 0) {
+          for (int32_t y = y0; y < y1; ++y) out[y] = source[static_cast<ptrdiff_t>(y) * pitch] & 0xFFFFFFu;
+        } else {
+          for (int32_t y = y0; y < y1; ++y) {
+            const uint32_t* pair = source + static_cast<ptrdiff_t>(y) * pitch;
+            out[y] = mixPixels(pair[0], pair[1], f);
+          }
         }
+      }
+    }
+  });
+
+  // Down to W - 2R rows and the quarter turn clockwise in one: host (y, R + k) is row
+  // band - 1 - k of the resampled picture at column y, which is row y of `turned`.
+  std::vector<uint32_t> down(static_cast<size_t>(band));
+  for (int32_t k = 0; k < band; ++k) down[k] = resamplePosition(band - 1 - k, height, band);
+  platform::forEachRowBand(height, threads, MinimumBandRows, [&](int32_t firstRow, int32_t endRow) {
+    for (int32_t y = firstRow; y < endRow; ++y) {
+      const uint32_t* source = turned + static_cast<ptrdiff_t>(y) * height;
+      uint32_t* out = pixels + static_cast<ptrdiff_t>(y) * pitch + margin;
+      for (int32_t k = 0; k < band; ++k) {
+        const uint32_t p = down[k], i = p >> 8, f = p & 255;
+        out[k] = f ? mixPixels(source[i], source[i + 1], f) : source[i];
       }
     }
   });

@@ -24,11 +24,11 @@ struct BandDetector {
   bool flag = false;
 };
 
-// A picture the host's pixels are copied into and resampled through; two buffers that only
-// grow (at least 1,048,576 pixels each), so that frames of one size never allocate.
+// The picture the host's pixels are resampled through: a buffer that only grows (at least
+// 1,048,576 pixels), so that frames of one size never allocate.
 struct FeedbackCanvas {
   static constexpr size_t MinimumPixels = 1 << 20;
-  std::vector<uint32_t> front, back;
+  std::vector<uint32_t> pixels;
 };
 
 // Hues are in turns (0..1); rates per second.

@@ -50,7 +50,7 @@ TEST(PemmoraRotateFeedback, SmallPictureWorkedByHand) {
   for (int y = 0; y < 2; ++y)
     for (int x = 0; x < 5; ++x) EXPECT_EQ(picture.at(x, y), expected[y][x]) << x << "," << y;
   EXPECT_TRUE(picture.outsideUntouched());
-  EXPECT_GE(canvas.front.size(), pemmora::FeedbackCanvas::MinimumPixels);
+  EXPECT_GE(canvas.pixels.size(), pemmora::FeedbackCanvas::MinimumPixels);
 }
 
 // The steps as plainly as they can be written: copy, across, down, turn, copy back.
