@@ -1,0 +1,168 @@
+// The glow and shadow sprites and the stamping of either over a rectangle of the picture.
+#include "sprites.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace drossil {
+namespace {
+
+constexpr float SmallestSize = 0.0001f;
+constexpr double FarthestEdge = 1 << 20;  // pixels; beyond this a sprite is at the viewer's eye
+constexpr int32_t TexelMask = Sprites::Side - 1;
+
+// Every byte of p plus the byte of a, held at 255.
+inline uint32_t addSaturated(uint32_t p, uint32_t a) {
+  const uint32_t low = (p & 0x7F7F7F7Fu) + (a & 0x7F7F7F7Fu);  // no carry between bytes
+  const uint32_t sum = low ^ ((p ^ a) & 0x80808080u);
+  const uint32_t overflow = ((p & a) | (low & (p | a))) & 0x80808080u;
+  return sum | (overflow >> 7) * 0xFFu;
+}
+
+// Red, green and blue of p times t / 256, truncated; the top byte becomes 0 (the shadow's top
+// byte is 0).
+inline uint32_t scaled(uint32_t p, uint32_t t) {
+  return ((p & 0xFF00FFu) * t >> 8 & 0xFF00FFu) | ((p & 0xFF00u) * t >> 8 & 0xFF00u);
+}
+
+// First and last whole pixel that a span from `edge` of length `length` covers, and the position
+// of the first in steps of 128 / length texels, 16.16.
+struct Span {
+  double first, last;
+  int64_t start, step;
+};
+Span spanOf(float edge, float length) {
+  const double whole = std::trunc(edge);
+  const float step = 128.0f / length;
+  const float in = 1.0f - (edge - static_cast<float>(whole));
+  return {whole + 1, std::trunc(static_cast<double>(edge + length)), static_cast<int64_t>(in * step * 65536.0f),
+          static_cast<int64_t>(step * 65536.0f)};
+}
+
+#if defined(__SSE2__)
+// Eight texels as 16-bit lanes.
+inline __m128i gatherTexels(const uint8_t* texels, const int32_t* index) {
+  return _mm_setr_epi16(texels[index[0]], texels[index[1]], texels[index[2]], texels[index[3]],
+                        texels[index[4]], texels[index[5]], texels[index[6]], texels[index[7]]);
+}
+// Lanes 0..3 of t each four times, then lanes 4..7: one texel per pixel byte.
+inline void spreadTexels(__m128i t, __m128i& pixels01, __m128i& pixels23, __m128i& pixels45, __m128i& pixels67) {
+  const __m128i pairsLow = _mm_unpacklo_epi16(t, t), pairsHigh = _mm_unpackhi_epi16(t, t);
+  pixels01 = _mm_unpacklo_epi32(pairsLow, pairsLow);
+  pixels23 = _mm_unpackhi_epi32(pairsLow, pairsLow);
+  pixels45 = _mm_unpacklo_epi32(pairsHigh, pairsHigh);
+  pixels67 = _mm_unpackhi_epi32(pairsHigh, pairsHigh);
+}
+#endif
+
+// Glow: every byte + colour byte x texel / 256, held at 255.
+void addRow(uint32_t* out, int32_t columns, const uint8_t* texels, const int32_t* index, uint32_t colour) {
+  int32_t n = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i colourLanes = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int32_t>(colour)), zero);
+  for (; n + 8 <= columns; n += 8) {
+    __m128i t01, t23, t45, t67;
+    spreadTexels(gatherTexels(texels, index + n), t01, t23, t45, t67);
+    // colour x texel < 65536 in every lane; >> 8 is the division by 256.
+    const __m128i low = _mm_packus_epi16(_mm_srli_epi16(_mm_mullo_epi16(colourLanes, t01), 8),
+                                         _mm_srli_epi16(_mm_mullo_epi16(colourLanes, t23), 8));
+    const __m128i high = _mm_packus_epi16(_mm_srli_epi16(_mm_mullo_epi16(colourLanes, t45), 8),
+                                          _mm_srli_epi16(_mm_mullo_epi16(colourLanes, t67), 8));
+    auto* at = reinterpret_cast<__m128i*>(out + n);
+    _mm_storeu_si128(at, _mm_adds_epu8(_mm_loadu_si128(at), low));
+    _mm_storeu_si128(at + 1, _mm_adds_epu8(_mm_loadu_si128(at + 1), high));
+  }
+#endif
+  for (; n < columns; ++n) {
+    const uint32_t t = texels[index[n]];
+    out[n] = addSaturated(out[n], scaled(colour, t));
+  }
+}
+
+// Shadow: red, green and blue x texel / 256; the top byte becomes 0.
+void multiplyRow(uint32_t* out, int32_t columns, const uint8_t* texels, const int32_t* index) {
+  int32_t n = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i colourOnly = _mm_setr_epi16(-1, -1, -1, 0, -1, -1, -1, 0);
+  for (; n + 8 <= columns; n += 8) {
+    __m128i t01, t23, t45, t67;
+    spreadTexels(gatherTexels(texels, index + n), t01, t23, t45, t67);
+    auto* at = reinterpret_cast<__m128i*>(out + n);
+    const __m128i first = _mm_loadu_si128(at), second = _mm_loadu_si128(at + 1);
+    const auto times = [&](__m128i bytes, __m128i t) {
+      return _mm_srli_epi16(_mm_mullo_epi16(bytes, _mm_and_si128(t, colourOnly)), 8);
+    };
+    _mm_storeu_si128(at, _mm_packus_epi16(times(_mm_unpacklo_epi8(first, zero), t01),
+                                          times(_mm_unpackhi_epi8(first, zero), t23)));
+    _mm_storeu_si128(at + 1, _mm_packus_epi16(times(_mm_unpacklo_epi8(second, zero), t45),
+                                              times(_mm_unpackhi_epi8(second, zero), t67)));
+  }
+#endif
+  for (; n < columns; ++n) out[n] = scaled(out[n], texels[index[n]]);
+}
+
+}  // namespace
+
+void buildSprites(Sprites& sprites) {
+  for (int i = 0; i < Sprites::Side; ++i)
+    for (int j = 0; j < Sprites::Side; ++j) {
+      const double r = std::sqrt(double((i - 64) * (i - 64) + (j - 64) * (j - 64)));
+      const double v = 255.0 - 4.0 * r;
+      const int glow = v < 0 ? 0 : static_cast<int>(127.0 * (1.0 - std::cos(v * 3.14159 / 256.0)));
+      sprites.glow[i * Sprites::Side + j] = static_cast<uint8_t>(glow);
+      sprites.shadow[i * Sprites::Side + j] = static_cast<uint8_t>(std::min(255, 256 - glow));
+    }
+}
+
+bool planStamp(float x, float y, float size, int32_t width, int32_t height, Stamp& stamp) {
+  if (!(size > SmallestSize)) return false;  // also NaN
+  const float g = size * static_cast<float>(width) / 2.0f, d = size * static_cast<float>(height) / 2.0f;
+  const float left = (x + 1.0f) * static_cast<float>(width) / 2.0f - g / 2.0f;
+  const float top = (y + 1.0f) * static_cast<float>(height) / 2.0f - d / 2.0f;
+  if (!(std::fabs(left) < FarthestEdge && std::fabs(top) < FarthestEdge && g < FarthestEdge && d < FarthestEdge))
+    return false;
+  const Span across = spanOf(left, g), down = spanOf(top, d);
+  const double firstColumn = std::max(across.first, 0.0), lastColumn = std::min(across.last, width - 1.0);
+  const double firstRow = std::max(down.first, 0.0), lastRow = std::min(down.last, height - 1.0);
+  if (firstColumn > lastColumn || firstRow > lastRow) return false;
+  stamp.firstColumn = static_cast<int32_t>(firstColumn);
+  stamp.lastColumn = static_cast<int32_t>(lastColumn);
+  stamp.firstRow = static_cast<int32_t>(firstRow);
+  stamp.lastRow = static_cast<int32_t>(lastRow);
+  // Clipped away columns and rows still walk the texture.
+  stamp.uStep = across.step;
+  stamp.u = across.start + static_cast<int64_t>(firstColumn - across.first) * across.step;
+  stamp.vStep = down.step;
+  stamp.v = down.start + static_cast<int64_t>(firstRow - down.first) * down.step;
+  return true;
+}
+
+void applyStamp(const Stamp& stamp, uint32_t* pixels, int32_t pitch, int32_t firstRow, int32_t endRow) {
+  const int32_t top = std::max(stamp.firstRow, firstRow), bottom = std::min(stamp.lastRow, endRow - 1);
+  if (top > bottom) return;
+  const int32_t columns = stamp.lastColumn - stamp.firstColumn + 1;
+  thread_local std::vector<int32_t> texelColumn;
+  texelColumn.resize(static_cast<size_t>(columns));
+  for (int32_t n = 0; n < columns; ++n)
+    texelColumn[n] = static_cast<int32_t>((stamp.u + n * stamp.uStep) >> 16) & TexelMask;
+
+  for (int32_t row = top; row <= bottom; ++row) {
+    const int64_t v = stamp.v + (row - stamp.firstRow) * stamp.vStep;
+    const uint8_t* texels = stamp.texels + (static_cast<int32_t>(v >> 16) & TexelMask) * Sprites::Side;
+    uint32_t* out = pixels + static_cast<ptrdiff_t>(row) * pitch + stamp.firstColumn;
+    const int32_t* index = texelColumn.data();
+    if (stamp.adds)
+      addRow(out, columns, texels, index, stamp.colour);
+    else
+      multiplyRow(out, columns, texels, index);
+  }
+}
+
+}  // namespace drossil
