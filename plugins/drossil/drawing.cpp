@@ -75,8 +75,8 @@ void drawParticles(State& state, uint32_t* pixels, int32_t width, int32_t height
   // every stamp in the same order, so the picture does not depend on the thread count.
   std::vector<Stamp>& stamps = state.stamps;
   stamps.clear();
-  const auto add = [&](float x, float y, float size, const uint8_t* texels, bool adds, uint32_t colour) {
-    Stamp stamp{texels, adds, colour, 0, 0, 0, 0, 0, 0, 0, 0};
+  const auto add = [&](float x, float y, float size, bool adds, uint32_t colour) {
+    Stamp stamp{&state.sprites, adds, colour, 0, 0, 0, 0, 0, 0, 0, 0};
     if (planStamp(x, y, size, width, height, stamp)) stamps.push_back(stamp);
   };
   for (Particle& p : state.particles) {
@@ -86,17 +86,18 @@ void drawParticles(State& state, uint32_t* pixels, int32_t width, int32_t height
     const float midX = (x + p.px) / 2.0f, midY = (y + p.py) / 2.0f;
     const uint32_t colour = particleColour(p.phase);
     const uint32_t glow = pack(red(colour) * 85 / 256, green(colour) * 85 / 256, blue(colour) * 85 / 256);
-    add(midX, midY, size, state.sprites.shadow.data(), false, 0);
-    add(x, y, size, state.sprites.glow.data(), true, glow);
-    add(midX, midY, size, state.sprites.glow.data(), true, glow);
-    add(p.px, p.py, size, state.sprites.glow.data(), true, glow);
+    add(midX, midY, size, false, 0);
+    add(x, y, size, true, glow);
+    add(midX, midY, size, true, glow);
+    add(p.px, p.py, size, true, glow);
     p.px = x;
     p.py = y;
   }
   platform::forEachRowBand(height, platform::processorCount(), MinimumBandRows, [&](int32_t first, int32_t end) {
     for (int32_t row = first; row < end; ++row)
       std::fill_n(pixels + static_cast<ptrdiff_t>(row) * pitch, width, 0u);
-    for (const Stamp& stamp : stamps) applyStamp(stamp, pixels, pitch, first, end);
+    StampScratch scratch;
+    for (const Stamp& stamp : stamps) applyStamp(stamp, pixels, pitch, first, end, scratch);
   });
 }
 

@@ -119,6 +119,15 @@ void buildSprites(Sprites& sprites) {
       sprites.glow[i * Sprites::Side + j] = static_cast<uint8_t>(glow);
       sprites.shadow[i * Sprites::Side + j] = static_cast<uint8_t>(std::min(255, 256 - glow));
     }
+  // The glow falls with the distance from the centre, so each row is lit in one run.
+  for (int i = 0; i < Sprites::Side; ++i) {
+    const uint8_t* row = &sprites.glow[i * Sprites::Side];
+    int first = 0, last = Sprites::Side - 1;
+    while (first < Sprites::Side && row[first] == 0) ++first;
+    while (last >= 0 && row[last] == 0) --last;
+    sprites.litFirst[i] = first;
+    sprites.litLast[i] = last;
+  }
 }
 
 bool planStamp(float x, float y, float size, int32_t width, int32_t height, Stamp& stamp) {
@@ -144,24 +153,41 @@ bool planStamp(float x, float y, float size, int32_t width, int32_t height, Stam
   return true;
 }
 
-void applyStamp(const Stamp& stamp, uint32_t* pixels, int32_t pitch, int32_t firstRow, int32_t endRow) {
+void applyStamp(const Stamp& stamp, uint32_t* pixels, int32_t pitch, int32_t firstRow, int32_t endRow,
+                StampScratch& scratch) {
   const int32_t top = std::max(stamp.firstRow, firstRow), bottom = std::min(stamp.lastRow, endRow - 1);
   if (top > bottom) return;
   const int32_t columns = stamp.lastColumn - stamp.firstColumn + 1;
-  thread_local std::vector<int32_t> texelColumn;
+  std::vector<int32_t>& texelColumn = scratch.texelColumn;
+  std::vector<int32_t>& runStart = scratch.runStart;
   texelColumn.resize(static_cast<size_t>(columns));
-  for (int32_t n = 0; n < columns; ++n)
+  runStart.clear();
+  for (int32_t n = 0; n < columns; ++n) {
     texelColumn[n] = static_cast<int32_t>((stamp.u + n * stamp.uStep) >> 16) & TexelMask;
+    // Texel columns rise along the row, and start again from 0 where the walk passes 128.
+    if (n == 0 || texelColumn[n] < texelColumn[n - 1]) runStart.push_back(n);
+  }
+  runStart.push_back(columns);
+  const Sprites& sprites = *stamp.sprites;
 
   for (int32_t row = top; row <= bottom; ++row) {
     const int64_t v = stamp.v + (row - stamp.firstRow) * stamp.vStep;
-    const uint8_t* texels = stamp.texels + (static_cast<int32_t>(v >> 16) & TexelMask) * Sprites::Side;
+    const int32_t texelRow = static_cast<int32_t>(v >> 16) & TexelMask;
     uint32_t* out = pixels + static_cast<ptrdiff_t>(row) * pitch + stamp.firstColumn;
     const int32_t* index = texelColumn.data();
-    if (stamp.adds)
-      addRow(out, columns, texels, index, stamp.colour);
-    else
-      multiplyRow(out, columns, texels, index);
+    if (!stamp.adds) {
+      multiplyRow(out, columns, &sprites.shadow[texelRow * Sprites::Side], index);
+      continue;
+    }
+    // The glow adds nothing where its texels are 0: only the lit run of each rising stretch.
+    const int32_t lit = sprites.litFirst[texelRow], litEnd = sprites.litLast[texelRow] + 1;
+    if (lit >= litEnd) continue;
+    for (size_t r = 0; r + 1 < runStart.size(); ++r) {
+      const int32_t* first = std::lower_bound(index + runStart[r], index + runStart[r + 1], lit);
+      const int32_t* end = std::lower_bound(first, index + runStart[r + 1], litEnd);
+      const auto n = static_cast<int32_t>(first - index);
+      addRow(out + n, static_cast<int32_t>(end - first), &sprites.glow[texelRow * Sprites::Side], first, stamp.colour);
+    }
   }
 }
 

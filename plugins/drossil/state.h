@@ -41,14 +41,16 @@ struct Tempo {
 };
 
 // 128 x 128 texels, one byte each: the glow (0 .. 253, a soft disc) and its shadow (3 .. 255).
+// Each glow row is lit (above 0) from column litFirst to litLast only; first > last when dark.
 struct Sprites {
   static constexpr int Side = 128;
   std::array<uint8_t, Side * Side> glow{}, shadow{};
+  std::array<int32_t, Side> litFirst{}, litLast{};
 };
 
 // One sprite drawn over a rectangle of the picture (sprites.h).
 struct Stamp {
-  const uint8_t* texels;  // Sprites::glow or Sprites::shadow
+  const Sprites* sprites;
   bool adds;              // glow: add colour x texel / 256; shadow: multiply by texel / 256
   uint32_t colour;        // glow colour, 0x00RRGGBB
   int32_t firstColumn, lastColumn, firstRow, lastRow;  // inside the picture, inclusive

@@ -87,7 +87,8 @@ void referenceStamp(const drossil::Stamp& s, Picture& picture) {
   for (int row = s.firstRow; row <= s.lastRow; ++row)
     for (int column = s.firstColumn; column <= s.lastColumn; ++column) {
       const int64_t u = s.u + (column - s.firstColumn) * s.uStep, v = s.v + (row - s.firstRow) * s.vStep;
-      const uint32_t t = s.texels[((v >> 16) % 128) * 128 + (u >> 16) % 128];
+      const auto& texels = s.adds ? s.sprites->glow : s.sprites->shadow;
+      const uint32_t t = texels[((v >> 16) % 128) * 128 + (u >> 16) % 128];
       const uint32_t old = picture.at(column, row);
       uint32_t result = 0;
       for (int shift = 0; shift < 32; shift += 8) {
@@ -105,7 +106,7 @@ TEST(DrossilDrawing, StampsAddAndDarkenByteByByte) {
   drossil::buildSprites(sprites);
   uint32_t seed = 11;
   const auto next = [&] { return (seed = seed * 1664525u + 1013904223u) >> 8; };
-  for (int round = 0; round < 60; ++round) {
+  for (int round = 0; round < 200; ++round) {
     Picture picture(61, 37, 64), expected(61, 37, 64);
     for (int y = 0; y < 37; ++y)
       for (int x = 0; x < 61; ++x) {
@@ -118,12 +119,13 @@ TEST(DrossilDrawing, StampsAddAndDarkenByteByByte) {
     const float size = (next() % 3000) / 1000.0f;
     if (!drossil::planStamp(x, y, size, 61, 37, stamp)) continue;
     stamp.adds = round % 2 == 0;
-    stamp.texels = stamp.adds ? sprites.glow.data() : sprites.shadow.data();
+    stamp.sprites = &sprites;
     stamp.colour = round % 4 == 0 ? 0xFFFFFF : (next() & 0x555555);
     referenceStamp(stamp, expected);
     // Two bands of rows, as two threads would work them.
-    drossil::applyStamp(stamp, picture.pixels(), 64, 0, 20);
-    drossil::applyStamp(stamp, picture.pixels(), 64, 20, 37);
+    drossil::StampScratch scratch;
+    drossil::applyStamp(stamp, picture.pixels(), 64, 0, 20, scratch);
+    drossil::applyStamp(stamp, picture.pixels(), 64, 20, 37, scratch);
     ASSERT_EQ(picture.visible(), expected.visible()) << "round " << round;
     ASSERT_TRUE(picture.outsideUntouched());
   }
