@@ -36,6 +36,7 @@ struct EngineState {
   std::function<void(const std::string&)> log;
   std::string lastError;
   FrameTiming lastTiming;
+  HostQuery* hostQuery = nullptr;
 };
 
 EngineState& state() {
@@ -81,6 +82,8 @@ void start(PluginInstance& plugin) {
   const std::string settings = pluginSettingsFile();
   if (descriptor.loadSettings) descriptor.loadSettings(settings.c_str());
   if (descriptor.initialise) descriptor.initialise();
+  if (descriptor.version >= 1 && descriptor.receiveQueryInterface && state().hostQuery)
+    descriptor.receiveQueryInterface(state().hostQuery);
 }
 
 }  // namespace
@@ -88,6 +91,8 @@ void start(PluginInstance& plugin) {
 void setClock(std::function<uint32_t()> clock) { state().clock = std::move(clock); }
 
 void setLog(std::function<void(const std::string&)> log) { state().log = std::move(log); }
+
+void setHostQuery(HostQuery* query) { state().hostQuery = query; }
 
 std::string lastError() { return state().lastError; }
 

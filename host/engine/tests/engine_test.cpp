@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +12,7 @@
 #include "engine/audio_source.h"
 #include "engine/bass_sfx.h"
 #include "engine/clip_source.h"
+#include "engine/song_title_query.h"
 
 namespace fs = std::filesystem;
 
@@ -96,6 +98,33 @@ TEST_F(EngineTest, FollowsTheCallOrderOfTheContract) {
   };
   EXPECT_EQ(calls(), expected);
   EXPECT_EQ(BASS_SFX_PluginGetNameW(handle), nullptr) << "a freed handle is gone";
+}
+
+TEST_F(EngineTest, VersionOnePlugInsGetThePlayerObjectAfterInitialise) {
+  engine::SongTitleQuery query;
+  query.update(engine::SongTitle{"Night Drive", "The Testers"});
+  engine::setHostQuery(&query);
+  for (const char* name : {"recording_v1", "recording_v0_effects"}) {
+    const HSFX handle = BASS_SFX_PluginCreateW(pluginPath(name).c_str(), nullptr, 4, 2, 0);
+    ASSERT_NE(handle, 0u) << name;
+    BASS_SFX_PluginRender(handle, 0, nullptr);
+    BASS_SFX_PluginFree(handle);
+  }
+  engine::setHostQuery(nullptr);
+  std::vector<std::string> lines = calls();
+  const auto at = [&](const std::string& line) {
+    return std::find(lines.begin(), lines.end(), line) - lines.begin();
+  };
+  EXPECT_LT(at("initialise cwd=" + fs::path(pluginPath("recording_v1")).parent_path().string()),
+            at("query title=Night Drive"));
+  EXPECT_LT(at("query title=Night Drive"), at("render 4x2 pitch 4"));
+  EXPECT_LT(at("query author=The Testers"), static_cast<long>(lines.size()));
+  EXPECT_LT(at("query unknown=(null)"), static_cast<long>(lines.size()));
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                          [](const std::string& l) { return l.rfind("query title", 0) == 0; }),
+            1)
+      << "only the version 1 plug-in is asked; a version 0 record has no such word";
+  for (const auto& line : lines) EXPECT_EQ(line.find("past a version 0"), std::string::npos);
 }
 
 TEST_F(EngineTest, FreeWithoutStartWritesNoSettingsAndFreeOfZeroIsAccepted) {

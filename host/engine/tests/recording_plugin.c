@@ -46,9 +46,32 @@ static int32_t deinitialise(void) {
   record("deinitialise%s", "", 0, 0, 0);
   return 1;
 }
+/* Asks the player object for the song at once, records the answers and gives them back. */
+static int32_t receiveQueryInterface(HostQuery *query) {
+  struct Table {
+    void *reserved;
+    const char *(*getText)(HostQuery *, const char *);
+    void (*releaseText)(HostQuery *, const char *);
+  };
+  const struct Table *table = *(const struct Table **)query;
+  const char *title = table->getText(query, "currentsongtitle");
+  const char *author = table->getText(query, "currentsongauthor");
+  const char *unknown = table->getText(query, "currentsongyear");
+  record("query title=%s", title ? title : "(null)", 0, 0, 0);
+  record("query author=%s", author ? author : "(null)", 0, 0, 0);
+  record("query unknown=%s", unknown ? unknown : "(null)", 0, 0, 0);
+  if (title) table->releaseText(query, title);
+  if (author) table->releaseText(query, author);
+  return 1;
+}
+
 static int32_t strayCall(void) {
   record("called a word past a version 0 record%s", "", 0, 0, 0);
   return 1;
+}
+static int32_t strayQuery(HostQuery *query) {
+  (void)query;
+  return strayCall();
 }
 
 #ifndef VERSION
@@ -65,7 +88,8 @@ static int32_t strayCall(void) {
 static __attribute__((used)) struct {
   PluginDescriptor descriptor;
 } module = {{VERSION, NAME, REQUIRED, initialise, render, saveSettings, loadSettings,
-             VERSION >= 1 ? deinitialise : (int32_t(*)(void))strayCall, NULL, NULL}};
+             VERSION >= 1 ? deinitialise : (int32_t(*)(void))strayCall, NULL,
+             VERSION >= 1 ? receiveQueryInterface : strayQuery}};
 
 #ifndef NO_QUERY_MODULE
 __attribute__((visibility("default"))) PluginDescriptor *QueryModule(void) {

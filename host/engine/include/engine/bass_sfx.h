@@ -8,6 +8,8 @@
 #include <functional>
 #include <string>
 
+#include "visual_plugin.h"
+
 namespace engine {
 
 // Where a rendered frame goes: a window texture, an image writer, a video pipe.
@@ -55,6 +57,11 @@ namespace engine {
 // render. A tool rendering at video time installs its own clock; an empty function restores the
 // default.
 void setClock(std::function<uint32_t()> clock);
+
+// The player object handed to every plug-in of version 1 or later when it starts (after
+// initialise, through receiveQueryInterface). Owned by the caller, who keeps it alive until every
+// plug-in started with it is freed; null (the default) hands nothing.
+void setHostQuery(HostQuery* query);
 
 // Why the last create failed (also written to the log).
 std::string lastError();
