@@ -28,7 +28,7 @@ std::vector<uint8_t> fixtureBytes() {
 
 uint32_t expectedGrey(int x, int y) { return static_cast<uint32_t>(x + y + ((x + y) & 0xFF)) / 3; }
 
-class PictureFile : public ::testing::Test {
+class CastavelPictureFile : public ::testing::Test {
  protected:
   fs::path folder = fs::temp_directory_path() / ("castavel-picture-" + std::to_string(getpid()));
   void SetUp() override { fs::create_directories(folder); }
@@ -41,7 +41,7 @@ class PictureFile : public ::testing::Test {
   }
 };
 
-TEST_F(PictureFile, ReadsGreyUprightFromByte54) {
+TEST_F(CastavelPictureFile, ReadsGreyUprightFromByte54) {
   const std::vector<uint8_t> bytes = fixtureBytes();
   ASSERT_EQ(bytes.size(), 54u + TableSize * TableSize * 3);
   auto table = std::make_unique<Table>();
@@ -58,7 +58,7 @@ TEST_F(PictureFile, ReadsGreyUprightFromByte54) {
   EXPECT_EQ(*fromLonger, *table);
 }
 
-TEST_F(PictureFile, ShortOrMissingFilesLeaveTheTableAlone) {
+TEST_F(CastavelPictureFile, ShortOrMissingFilesLeaveTheTableAlone) {
   const std::vector<uint8_t> bytes = fixtureBytes();
   struct Case {
     const char* what;
@@ -79,7 +79,7 @@ TEST_F(PictureFile, ShortOrMissingFilesLeaveTheTableAlone) {
   EXPECT_FALSE(loadPicture(folder.string().c_str(), *table)) << "a folder is no picture";
 }
 
-TEST_F(PictureFile, ShowFallsBackToTheBlobWhenThePictureCannotBeRead) {
+TEST_F(CastavelPictureFile, ShowFallsBackToTheBlobWhenThePictureCannotBeRead) {
   auto state = std::make_unique<State>();
   const std::vector<uint8_t> bytes = fixtureBytes();
   const std::string shortFile = write("short.bmp", {bytes.begin(), bytes.end() - 3});
