@@ -106,7 +106,8 @@ bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes, std::
     error = "cannot write \"" + path + "\"";
     return false;
   }
-  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  // An empty file is a fixture of its own; fwrite must not see the empty vector's null data.
+  bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
   ok = std::fclose(file) == 0 && ok;
   if (ok && std::rename(temporary.c_str(), path.c_str()) == 0) return true;
   unlink(temporary.c_str());
