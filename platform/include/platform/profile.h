@@ -37,6 +37,8 @@ bool writeStrings(std::string_view file, std::string_view section, std::span<con
 class SectionValues {
  public:
   std::optional<std::string> find(std::string_view key) const;
+  // True when the section is missing or holds no key=value line.
+  bool empty() const { return entries_.empty(); }
 
  private:
   friend SectionValues readSection(std::string_view file, std::string_view section);
