@@ -23,8 +23,9 @@ inline constexpr int32_t MaxPointsLimit = 100000;       // points per frame (abo
 inline constexpr size_t MaxListEntries = 1000;          // preset or palette files listed
 inline constexpr size_t MaxSettingsDirLength = 4095;    // a Linux path (PATH_MAX - 1)
 
-// A loudness follower: its gain drifts so that the long-run average of the level settles at the
-// target. 32-bit floats throughout.
+// A loudness follower: the gain is the target over the running average of the level, so loud
+// passages are damped and quiet ones lifted (a steady input v settles at an average of
+// sqrt(v x target / 512)). 32-bit floats throughout.
 struct LevelTracker {
   float level = 0.5f;
   float average = 0.5f;
