@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "maps.h"
+#include "platform/row_bands.h"
 #include "platform/runtime_random.h"
 
 namespace orbelle {
@@ -104,22 +105,28 @@ bool buildMap(const Effect& effect, int32_t width, int32_t height, const Displac
   const bool mapped = effect.type >= 1 && effect.type <= 8;
 
   std::optional<MosaicSearch> mosaic;
-  if (effect.type == 8) mosaic.emplace(effect, width, height);
+  if (effect.type == 8) mosaic.emplace(effect, width, height);  // draws the seed points
 
-  for (int32_t r = 0; r < height; ++r) {
-    if (stop.load(std::memory_order_relaxed)) return false;
-    for (int32_t c = 0; c < width; ++c) {
-      const int64_t d = int64_t{r} * width + c;
-      int64_t v = NoValue;
-      if (mapped) {
-        const int64_t s = base ? base->source[static_cast<size_t>(d)] : d;
-        v = mosaic ? mosaic->value(s % width, s / width)
-                   : typeValue(effect, width, height, d, s, s % width, s / width);
+  const auto buildRows = [&](int32_t firstRow, int32_t endRow) {
+    for (int32_t r = firstRow; r < endRow; ++r) {
+      if (stop.load(std::memory_order_relaxed)) return;
+      for (int32_t c = 0; c < width; ++c) {
+        const int64_t d = int64_t{r} * width + c;
+        int64_t v = NoValue;
+        if (mapped) {
+          const int64_t s = base ? base->source[static_cast<size_t>(d)] : d;
+          const int64_t sc = base ? s % width : c, sr = base ? s / width : r;
+          v = mosaic ? mosaic->value(sc, sr) : typeValue(effect, width, height, d, s, sc, sr);
+        }
+        map.source[static_cast<size_t>(d)] = static_cast<int32_t>(mapped && inRange(v) ? v / 3 : d);
       }
-      map.source[static_cast<size_t>(d)] = static_cast<int32_t>(mapped && inRange(v) ? v / 3 : d);
     }
-  }
-  return true;
+  };
+  // Jitter draws from the generator pixel by pixel, in order: one thread. Every other type is a
+  // function of the pixel alone, and its rows are spread over the processors.
+  if (effect.type == 6) buildRows(0, height);
+  else platform::forEachRowBand(height, platform::processorCount(), 32, buildRows);
+  return !stop.load(std::memory_order_relaxed);
 }
 
 void buildMaps(MapJob& job, const std::atomic<bool>& stop) {

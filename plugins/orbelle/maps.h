@@ -48,13 +48,14 @@ class MosaicSearch {
   struct SeedPoint {
     int64_t x, y;
   };
-  int64_t searchWindow(const std::vector<int32_t>& sorted, bool byRow, int64_t sc, int64_t sr,
-                       int64_t window, int64_t& best) const;
+  // Searches one sorted list; a strictly nearer candidate replaces `best` and `bestPoint`.
+  void searchWindow(const std::vector<SeedPoint>& sorted, bool byRow, int64_t sc, int64_t sr,
+                    int64_t window, int64_t& best, SeedPoint& bestPoint) const;
 
   int32_t width_;
   int64_t rowWindow_, columnWindow_, threshold_;
-  std::vector<SeedPoint> points_;
-  std::vector<int32_t> byX_, byY_;  // point indexes sorted by column and by row
+  SeedPoint firstPoint_{};               // the best point until a candidate is nearer
+  std::vector<SeedPoint> byX_, byY_;     // the points sorted by column and by row
 };
 
 // The maps of a list of effects at one size.

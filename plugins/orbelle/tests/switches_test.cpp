@@ -16,10 +16,12 @@ using testing_fixtures::TemporaryFolder;
 // Three presets told apart by their Angle; two palettes by Color1.
 struct PresetFolder {
   PresetFolder() {
-    for (int i = 0; i < 3; ++i)
-      folder.file("p" + std::to_string(i) + ".oss",
-                  section("Angle=" + std::to_string(100 + i) + "\nNEffect=1\nEffect0=2 1 10 990 0 0 " +
-                          std::to_string(50 + i) + " 1\n"));
+    for (int i = 0; i < 3; ++i) {
+      std::string keys = "Angle=";  // built by appending: GCC 12 misreads a chain of "+"
+      keys.append(std::to_string(100 + i)).append("\nNEffect=1\nEffect0=2 1 10 990 0 0 ");
+      keys.append(std::to_string(50 + i)).append(" 1\n");
+      folder.file(std::string(1, 'p').append(std::to_string(i)).append(".oss"), section(keys));
+    }
     folder.file("a.osp", section("Color1=0x000001\n"));
     folder.file("b.osp", section("Color1=0x000002\n"));
     folder.file("notes.oss", "[Other]\nAngle=1\n");       // no Orbelle section
