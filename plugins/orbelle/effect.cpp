@@ -38,7 +38,7 @@ std::array<uint32_t, 256> fadeTable(int32_t fade) {
 }  // namespace
 
 void BufferFigureEngine::ApplyEffect() {
-  if (bufferA.empty() || bufferB.empty() || !currentMap || rebuildBusy() || effects.empty()) return;
+  if (bufferA.empty() || !currentMap || rebuildBusy() || effects.empty()) return;
   advanceSchedule(*this);
   // A record without a map stops the effect until the next rebuild; a map of another size is
   // never used.
@@ -46,7 +46,8 @@ void BufferFigureEngine::ApplyEffect() {
   const int32_t W = width, H = height;
   const std::array<uint32_t, 256> faded = fadeTable(effects[currentEffect].effect.fade);
 
-  // Buffer A: the picture inside its outer frame; its own frame stays 0 from its allocation.
+  // Buffer A: the picture inside its outer frame; its own frame stays 0 from its allocation, so
+  // sources next to it read black.
   for (int32_t row = 1; row < H - 1; ++row)
     std::copy(pixels + static_cast<ptrdiff_t>(row) * pitch + 1,
               pixels + static_cast<ptrdiff_t>(row) * pitch + W - 1,
@@ -60,32 +61,30 @@ void BufferFigureEngine::ApplyEffect() {
     pixels[static_cast<ptrdiff_t>(row) * pitch + W - 1] = 0;
   }
 
-  // Destinations W + 1 .. (H - 1) W - 2; those in the outer columns are never copied back, so
-  // only columns 1 .. W - 2 of rows 1 .. H - 2 are worked. Every source and its four neighbours
-  // lie inside the buffer (the map build's range check). Sums are formed on packed words, red
-  // with blue and green apart: at most 8 x 255 per channel, no carries between channels.
+  // Every pixel inside the outer frame (rows 1 .. H - 2, columns 1 .. W - 2) is worked and
+  // written straight into the picture; all reads are from buffer A. Every source and its four
+  // neighbours lie inside the buffer (the map build's range check). Sums are formed on packed
+  // words, red with blue and green apart: at most 8 x 255 per channel, no carries.
   const uint32_t* a = bufferA.data();
   const int32_t* map = currentMap->source.data();
-  uint32_t* b = bufferB.data();
+  uint32_t* picture = pixels;
+  const int32_t stride = pitch;
   platform::forEachRowBand(std::max(0, H - 2), threads, 64, [&](int first, int end) {
     for (int32_t row = first + 1; row < end + 1; ++row) {
+      const int32_t* sources = map + static_cast<ptrdiff_t>(row) * W;
+      uint32_t* out = picture + static_cast<ptrdiff_t>(row) * stride;
       for (int32_t column = 1; column < W - 1; ++column) {
-        const ptrdiff_t i = static_cast<ptrdiff_t>(row) * W + column;
-        const ptrdiff_t s = map[i];
+        const ptrdiff_t s = sources[column];
         const uint32_t c = a[s], l = a[s - 1], r = a[s + 1], u = a[s - W], d = a[s + W];
         const uint32_t redBlue = 4 * (c & 0xFF00FF) + (l & 0xFF00FF) + (r & 0xFF00FF) +
                                  (u & 0xFF00FF) + (d & 0xFF00FF);
         const uint32_t green = 4 * (c & 0xFF00) + (l & 0xFF00) + (r & 0xFF00) + (u & 0xFF00) +
                                (d & 0xFF00);
-        b[i] = faded[(redBlue >> 19) & 0xFF] << 16 | faded[(green >> 11) & 0xFF] << 8 |
-               faded[(redBlue & 0x7FF) >> 3];
+        out[column] = faded[(redBlue >> 19) & 0xFF] << 16 | faded[(green >> 11) & 0xFF] << 8 |
+                      faded[(redBlue & 0x7FF) >> 3];
       }
     }
   });
-  for (int32_t row = 1; row < H - 1; ++row)
-    std::copy(bufferB.begin() + static_cast<ptrdiff_t>(row) * W + 1,
-              bufferB.begin() + static_cast<ptrdiff_t>(row) * W + W - 1,
-              pixels + static_cast<ptrdiff_t>(row) * pitch + 1);
 }
 
 void BufferFigureEngine::PutPixel(int32_t x, int32_t y, uint32_t colour) {

@@ -142,10 +142,8 @@ void renderFrame(BufferFigureEngine& e, uint32_t* pixels, int32_t width, int32_t
     const size_t words = static_cast<size_t>(width) * static_cast<size_t>(height);
     try {
       e.bufferA.assign(words, 0);
-      e.bufferB.assign(words, 0);
     } catch (const std::bad_alloc&) {
-      e.bufferA = {};  // no buffers: no effect is applied
-      e.bufferB = {};
+      e.bufferA = {};  // no buffer: no effect is applied
     }
   }
   e.ApplyEffect();

@@ -147,8 +147,8 @@ class FigureEngine {
   RebuildThread rebuild;  // last: its thread is stopped and joined before anything else goes
 };
 
-// The engine with a picture: the host's pixels of the current render call and two working
-// buffers of width x height words.
+// The engine with a picture: the host's pixels of the current render call and a working buffer
+// of width x height words that holds the previous picture while the effect reads it.
 class BufferFigureEngine : public FigureEngine {
  public:
   ~BufferFigureEngine() override;
@@ -158,7 +158,7 @@ class BufferFigureEngine : public FigureEngine {
 
   uint32_t* pixels = nullptr;
   int32_t pitch = 0;
-  std::vector<uint32_t> bufferA, bufferB;  // empty when they could not be allocated
+  std::vector<uint32_t> bufferA;  // empty when it could not be allocated
   int threads = platform::processorCount();  // rows of ApplyEffect are spread over these
 };
 

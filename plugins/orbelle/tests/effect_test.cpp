@@ -18,7 +18,6 @@ void useEffects(EngineWithPicture& t, const std::vector<Effect>& list) {
   ASSERT_TRUE(t.engine.RebuildMaps());
   const size_t words = static_cast<size_t>(t.width * t.height);
   t.engine.bufferA.assign(words, 0);
-  t.engine.bufferB.assign(words, 0);
   t.engine.pixels = t.pixels.data();
   t.engine.pitch = t.pitch;
 }

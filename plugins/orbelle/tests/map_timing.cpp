@@ -8,6 +8,7 @@
 
 #include "maps.h"
 #include "platform/runtime_random.h"
+#include "state.h"
 
 int main(int argc, char** argv) {
   int width = 1920, height = 1080;
@@ -47,5 +48,23 @@ int main(int argc, char** argv) {
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     std::printf("| %-36s | %8.1f ms | %8.1f ms |\n", c.what, ms, processorMs() - startProcessor);
   }
+
+  // The per-frame effect through a turning zoom, averaged over 50 frames.
+  orbelle::BufferFigureEngine engine;
+  std::vector<uint32_t> picture(static_cast<size_t>(width) * height, 0x406080);
+  engine.effects.push_back({orbelle::Effect{2, 1, 25, 975, 0, 0, 40, 1000}, nullptr});
+  engine.width = width;
+  engine.height = height;
+  engine.RebuildMaps();
+  engine.bufferA.assign(picture.size(), 0);
+  engine.pixels = picture.data();
+  engine.pitch = width;
+  constexpr int Frames = 50;
+  const auto start = std::chrono::steady_clock::now();
+  const double startProcessor = processorMs();
+  for (int frame = 0; frame < Frames; ++frame) engine.ApplyEffect();
+  const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  std::printf("| %-36s | %8.2f ms | %8.2f ms |\n", "ApplyEffect, per frame", ms / Frames,
+              (processorMs() - startProcessor) / Frames);
   return 0;
 }
