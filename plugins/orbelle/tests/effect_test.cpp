@@ -134,17 +134,16 @@ TEST(Rebuild, BackgroundRebuildTakenOverOnlyForTheCurrentSize) {
 
 TEST(Rebuild, NoEffectIsAppliedUntilTheNewMapsAreTakenOver) {
   EngineWithPicture t(16, 12);
-  t.engine.effects.push_back({Effect{.type = 8, .p1 = 2000000, .p2 = 64, .p3 = 64, .p4 = 1 << 30}, nullptr});
+  t.engine.effects.push_back({Effect{.type = 8, .p1 = 20000, .p2 = 64, .p3 = 64, .p4 = 1 << 30}, nullptr});
+  t.resize(200, 150);
   t.render(testing_fixtures::silence());
-  // A large mosaic for a large picture keeps the thread busy for a while.
-  t.resize(400, 300);
-  t.render(testing_fixtures::silence());
+  // A large mosaic keeps the thread busy for a while.
   t.engine.startBackgroundRebuild();
-  t.set(200, 150, 0xFFFFFF);
+  t.set(100, 75, 0xFFFFFF);
   // Until the finished maps are taken over (collectRebuild) no effect touches the picture.
   for (int frame = 0; frame < 3; ++frame) {
     t.engine.ApplyEffect();
-    EXPECT_EQ(t.at(200, 150), 0xFFFFFFu);
+    EXPECT_EQ(t.at(100, 75), 0xFFFFFFu);
   }
   t.engine.finishRebuild();
   EXPECT_NE(t.engine.currentMap, nullptr);

@@ -54,25 +54,22 @@ TEST(OrbellePlugin, ShippedPresetsSwitchInAndSettingsSurvive) {
 }
 
 TEST(OrbellePlugin, UnloadWhileMapsAreBeingRebuilt) {
-  // Every other frame starts a background rebuild of a large mosaic; the library is unloaded
-  // while one runs, and its thread must be gone by then.
+  // The second frame switches to a preset with a large mosaic, built in the background; the
+  // library is unloaded while that runs, and its thread must be gone by then.
   TemporaryFolder folder;
-  folder.file("a.oss", section("Angle=5\n"));
-  folder.file("b.oss", section("Angle=6\n"));
+  for (const char* name : {"a.oss", "b.oss"})
+    folder.file(name, section("NEffect=1\nEffect0=8 1 65536 64 64 1000000 40 1\n"));
   const std::string settings = folder.file(
-      "Plugins.ini", section("SettingsDir=" + folder.path() +
-                             "\nSettings=3\nSettingsDelay=2\nNEffect=1\nEffect0=8 1 65536 64 64 "
-                             "1000000 40 1\n"));
+      "Plugins.ini", section("SettingsDir=" + folder.path() + "\nSettings=1\nSettingsDelay=2\n"));
   for (int round = 0; round < 2; ++round) {
     PluginLibrary library(ORBELLE_PATH);
     PluginDescriptor& plugin = library.descriptor();
     plugin.loadSettings(settings.c_str());
-    Picture picture(64, 48);
+    Picture picture(400, 300);
     FrameData data = testing_support::sineFrame(0, 3, 90, 120);
-    picture.render(plugin, data);  // built on this thread
-    Picture large(400, 300);
-    large.render(plugin, data);  // counter 2: a background rebuild starts
-    EXPECT_TRUE(large.outsideUntouched());
+    picture.render(plugin, data);  // the settings file's one plain effect, built on this thread
+    picture.render(plugin, data);  // counter 2: the switch starts the background rebuild
+    EXPECT_TRUE(picture.outsideUntouched());
   }
 }
 

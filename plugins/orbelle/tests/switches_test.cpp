@@ -140,13 +140,13 @@ TEST(PaletteSwitch, ColoursOnlyAndEveryFrameWhileTheCounterRests) {
   // The counter rests while maps are rebuilt; a palette is picked on every such frame.
   t.engine.frameCounter = 2;
   t.engine.effects.clear();
-  t.engine.effects.push_back({Effect{.type = 8, .p1 = 60000, .p2 = 64, .p3 = 64, .p4 = 1 << 30}, nullptr});
-  t.resize(300, 200);
+  t.engine.effects.push_back({Effect{.type = 8, .p1 = 20000, .p2 = 64, .p3 = 64, .p4 = 1 << 30}, nullptr});
+  t.resize(200, 150);
   t.render(testing_fixtures::silence());  // counter 3, built on this thread
   t.engine.startBackgroundRebuild();
   for (int i = 0; i < 3 && t.engine.rebuildBusy(); ++i) {
     t.engine.centre.quiet = 0;
-    frameStep(t.engine, 300, 200, 1, 1, 0, 0);
+    frameStep(t.engine, 200, 150, 1, 1, 0, 0);
     if (t.engine.rebuildBusy()) {
       EXPECT_EQ(t.engine.frameCounter, 3u);
       EXPECT_EQ(t.engine.centre.quiet, 2u);
