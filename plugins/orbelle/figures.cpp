@@ -48,9 +48,10 @@ void putPoint(FigureEngine& e, int32_t type, int32_t x, int32_t y, uint32_t colo
 
 float toFloat(double value) { return static_cast<float>(value); }
 
-// floor(numerator / denominator) for a positive denominator.
-int64_t floorDivide(int64_t numerator, int64_t denominator) {
-  const int64_t quotient = numerator / denominator;
+// floor(numerator / denominator) for a positive denominator. 128 bits: a line between points at
+// the 32-bit limits multiplies two 33-bit numbers.
+__int128 floorDivide(__int128 numerator, __int128 denominator) {
+  const __int128 quotient = numerator / denominator;
   return quotient * denominator > numerator ? quotient - 1 : quotient;
 }
 
@@ -183,8 +184,10 @@ void FigureEngine::DrawLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint
     last = std::min(last, major0);
   }
   for (int64_t j = first; j <= last; ++j) {
-    const int64_t minorSteps = major == 0 ? 0 : -floorDivide(major - 2 * minor * j, 2 * major);
-    const int64_t m = major0 + j * majorStep, n = minor0 + minorSteps * minorStep;
+    const __int128 minorSteps =
+        major == 0 ? 0 : -floorDivide(major - __int128{2} * minor * j, __int128{2} * major);
+    const int64_t m = major0 + j * majorStep;
+    const __int128 n = minor0 + minorSteps * minorStep;
     if (n < INT32_MIN || n > INT32_MAX) continue;
     const int32_t px = static_cast<int32_t>(yMajor ? n : m), py = static_cast<int32_t>(yMajor ? m : n);
     PutPixel(px, py, colour);
