@@ -1,5 +1,7 @@
 // kelvara-demo: every plug-in of the build tree for a few seconds of the demo music, one after
-// the other, into a video, and a contact sheet with one frame of each plug-in.
+// the other, into a video, and a contact sheet with one frame of each plug-in. The plug-ins'
+// names are written over the sheet's panels and over the first second of each video segment.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -9,6 +11,7 @@
 
 #include "common/command_line.h"
 #include "common/image_file.h"
+#include "common/name_label.h"
 #include "common/offline_renderer.h"
 #include "common/plugin_catalog.h"
 #include "common/video_pipe.h"
@@ -20,7 +23,9 @@ namespace {
 
 const char* const Program = "kelvara-demo";
 constexpr int Width = 640, Height = 360, Fps = 30;
-constexpr int SheetColumns = 4, ThumbWidth = Width / 2, ThumbHeight = Height / 2;
+constexpr int ThumbWidth = Width / 2, ThumbHeight = Height / 2;
+// Character heights in pixels of the names on the sheet's panels and on the video.
+constexpr int SheetNamePixels = 15, VideoNamePixels = 22;
 
 // Each plug-in shows the demo music from a different bar, skipping the quiet opening.
 double segmentStartMs(size_t index, double seconds) {
@@ -28,14 +33,50 @@ double segmentStartMs(size_t index, double seconds) {
   return (4.0 + std::fmod(index * seconds, usable)) * 1000.0;
 }
 
-void pasteThumbnail(std::vector<uint32_t>& sheet, int sheetWidth, size_t index,
-                    const uint32_t* pixels) {
-  const int left = static_cast<int>(index % SheetColumns) * ThumbWidth;
-  const int top = static_cast<int>(index / SheetColumns) * ThumbHeight;
-  for (int y = 0; y < ThumbHeight; ++y)
-    for (int x = 0; x < ThumbWidth; ++x)
-      sheet[static_cast<size_t>(top + y) * sheetWidth + left + x] = pixels[(2 * y) * Width + 2 * x];
-}
+// Panels of ThumbWidth x ThumbHeight in a grid, with a dark gutter around and between them.
+struct ContactSheet {
+  static constexpr int Gutter = 6;
+  static constexpr uint32_t Background = 0x1A1A1A;
+  int columns, rows, width, height;
+  std::vector<uint32_t> pixels;
+
+  explicit ContactSheet(size_t panels)
+      // Up to four columns, as few as keep the grid near square: 5 panels give 3 + 2.
+      : columns(std::clamp(static_cast<int>(std::ceil(std::sqrt(static_cast<double>(panels)))), 1, 4)),
+        rows(static_cast<int>((panels + columns - 1) / columns)),
+        width(columns * (ThumbWidth + Gutter) + Gutter),
+        height(rows * (ThumbHeight + Gutter) + Gutter),
+        pixels(static_cast<size_t>(width) * height, Background) {}
+
+  uint32_t* panel(size_t index) {
+    const int left = Gutter + static_cast<int>(index % columns) * (ThumbWidth + Gutter);
+    const int top = Gutter + static_cast<int>(index / columns) * (ThumbHeight + Gutter);
+    return pixels.data() + static_cast<size_t>(top) * width + left;
+  }
+
+  // A frame at half size, each thumbnail pixel the mean of a 2 x 2 block of frame pixels.
+  void paste(size_t index, const uint32_t* frame, int pitch) {
+    uint32_t* out = panel(index);
+    for (int y = 0; y < ThumbHeight; ++y)
+      for (int x = 0; x < ThumbWidth; ++x) {
+        const uint32_t* block = frame + static_cast<size_t>(2 * y) * pitch + 2 * x;
+        const uint32_t quad[4] = {block[0], block[1], block[pitch], block[pitch + 1]};
+        uint32_t mean = 0;
+        for (int shift = 0; shift <= 16; shift += 8) {
+          uint32_t sum = 2;  // rounds to nearest
+          for (uint32_t p : quad) sum += (p >> shift) & 0xFF;
+          mean |= (sum / 4) << shift;
+        }
+        out[static_cast<size_t>(y) * width + x] = mean;
+      }
+  }
+
+  void clearPanel(size_t index) {
+    uint32_t* out = panel(index);
+    for (int y = 0; y < ThumbHeight; ++y)
+      std::fill_n(out + static_cast<size_t>(y) * width, ThumbWidth, 0u);
+  }
+};
 
 }  // namespace
 
@@ -74,41 +115,58 @@ int main(int argc, char** argv) {
     tools::failUsage(Program, error);
   }
 
-  const int rows = static_cast<int>((plugins.size() + SheetColumns - 1) / SheetColumns);
-  const int sheetWidth = SheetColumns * ThumbWidth;
-  std::vector<uint32_t> sheet(static_cast<size_t>(sheetWidth) * rows * ThumbHeight, 0);
+  ContactSheet sheet(plugins.size());
+  const tools::NameLabel sheetLabel(SheetNamePixels), videoLabel(VideoNamePixels);
+  // The first second of each segment carries the plug-in's name, written over a copy of the frame
+  // so that the plug-in's own picture is left as it drew it.
+  std::vector<uint32_t> labelled(static_cast<size_t>(Width) * Height);
+  const auto writeFrame = [&](const uint32_t* pixels, int pitch, int index, const std::string& name,
+                              std::string& why) {
+    if (index >= Fps) return video.writeFrame(pixels, pitch, why);
+    for (int y = 0; y < Height; ++y)
+      std::copy_n(pixels + static_cast<size_t>(y) * pitch, Width, labelled.data() + static_cast<size_t>(y) * Width);
+    videoLabel.draw(labelled.data(), Width, Height, Width, name);
+    return video.writeFrame(labelled.data(), Width, why);
+  };
+
   tools::ProgressBar bar(static_cast<int>(plugins.size()) * framesEach);
   int done = 0;
-  std::vector<std::string> failed;
+  std::vector<std::string> names, failed;
   for (size_t i = 0; i < plugins.size(); ++i) {
+    std::string ignored;  // a plug-in that does not load is reported by the render below
+    std::string name = tools::displayName(plugins[i].path, ignored);
+    if (name.empty()) name = plugins[i].stem;
+    names.push_back(name);
+    sheet.clearPanel(i);
     tools::RenderJob job{plugins[i].path, &audio, Width, Height, Fps, segmentStartMs(i, seconds), framesEach};
     int written = 0;
     const bool ok = tools::renderOffline(job, [&](const uint32_t* pixels, int pitch, int index, std::string& why) {
-      if (index == framesEach - 1) pasteThumbnail(sheet, sheetWidth, i, pixels);
+      if (index == framesEach - 1) sheet.paste(i, pixels, pitch);
       ++written;
-      return video.writeFrame(pixels, pitch, why);
+      return writeFrame(pixels, pitch, index, name, why);
     }, error, [&](int n) { bar.update(done + n); });
     done += framesEach;
     if (!ok) {
       // Keep the video in step with its soundtrack: a plug-in that does not load shows black.
       failed.push_back(plugins[i].stem + ": " + error);
-      std::vector<uint32_t> black(static_cast<size_t>(Width) * Height, 0);
+      const std::vector<uint32_t> black(static_cast<size_t>(Width) * Height, 0);
       for (; written < framesEach; ++written)
-        if (!video.writeFrame(black.data(), Width, error)) tools::failUsage(Program, error);
+        if (!writeFrame(black.data(), Width, written, name, error)) tools::failUsage(Program, error);
     }
+    sheetLabel.draw(sheet.panel(i), ThumbWidth, ThumbHeight, sheet.width, name);
   }
   bar.finish();
   const bool videoOk = video.finish(error);
   fs::remove(wav);
   if (!videoOk) tools::failUsage(Program, error);
   const std::string sheetPath = outFolder + "/contact-sheet.png";
-  if (!tools::writePng(sheetPath, sheet.data(), sheetWidth, rows * ThumbHeight, sheetWidth, error))
+  if (!tools::writePng(sheetPath, sheet.pixels.data(), sheet.width, sheet.height, sheet.width, error))
     tools::failUsage(Program, error);
 
   std::printf("%s: wrote %s (%zu plug-ins, %.0f s each) and %s\n", Program, videoPath.c_str(),
               plugins.size(), seconds, sheetPath.c_str());
   for (size_t i = 0; i < plugins.size(); ++i)
-    std::printf("  %zu. %s\n", i + 1, plugins[i].stem.c_str());
+    std::printf("  %zu. %s (%s)\n", i + 1, names[i].c_str(), plugins[i].stem.c_str());
   for (const auto& failure : failed) std::printf("  not rendered: %s\n", failure.c_str());
   return failed.empty() ? 0 : 1;
 }

@@ -30,9 +30,6 @@ std::vector<PluginFile> findPluginFiles(const std::string& pluginRoot) {
 
 std::string defaultPluginRoot() { return platform::programFolder() + "Plugins"; }
 
-namespace {
-
-// Display name of a plug-in file, or empty when it does not load (reason in `error`).
 std::string displayName(const std::string& path, std::string& error) {
   const fs::path folder = fs::current_path();
   const HSFX handle = BASS_SFX_PluginCreateW(path.c_str(), nullptr, 1, 1, 0);
@@ -43,8 +40,6 @@ std::string displayName(const std::string& path, std::string& error) {
   fs::current_path(folder);
   return result;
 }
-
-}  // namespace
 
 std::string resolvePlugin(const std::string& nameOrPath, const std::string& pluginRoot,
                           std::string& error) {

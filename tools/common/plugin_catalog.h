@@ -14,6 +14,10 @@ struct PluginFile {
 std::vector<PluginFile> findPluginFiles(const std::string& pluginRoot);
 std::string defaultPluginRoot();  // <program folder>/Plugins
 
+// The display name the engine reports for a plug-in file, or an empty string and the reason when
+// it does not load. Loads the plug-in without starting it.
+std::string displayName(const std::string& path, std::string& error);
+
 // A plug-in named by path, by file name without extension, or by display name (ignoring case),
 // checked by loading it once. Returns an empty string and the reason when there is none or it
 // does not load.
