@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/row_bands.h"
 #include "raster.h"
 
@@ -11,24 +15,130 @@ namespace {
 
 constexpr int MinimumBandRows = 32;
 
-// Where one destination line samples: whole pixel and 12-bit fraction. The neighbour is held
-// inside the line; with zoom factors below 1 it always lies inside already.
-struct Sample {
-  int32_t index, next, fraction;
+// Where the destination columns sample: whole pixel, its right neighbour (held inside the line;
+// with zoom factors below 1 it always lies inside already) and the 12-bit weights of both, as
+// two 32-bit lanes (left | right << 32) so that one multiplication by a row weight gives both.
+struct Columns {
+  std::vector<int32_t> left, right;
+  std::vector<uint64_t> weights;
+  std::vector<uint16_t> fraction;  // the right neighbour's weight, 0 .. 4095
 };
-std::vector<Sample> samples(int64_t start, int64_t step, int32_t count) {
-  std::vector<Sample> result(static_cast<size_t>(count));
+Columns sampleColumns(int64_t start, int64_t step, int32_t count) {
+  Columns c;
+  c.left.resize(static_cast<size_t>(count));
+  c.right.resize(static_cast<size_t>(count));
+  c.weights.resize(static_cast<size_t>(count));
+  c.fraction.resize(static_cast<size_t>(count));
   for (int32_t n = 0; n < count; ++n) {
     const int64_t position = start + n * step;
     const auto index = static_cast<int32_t>(std::clamp<int64_t>(position >> 12, 0, count - 1));
-    result[n] = {index, std::min(index + 1, count - 1), static_cast<int32_t>(position & 4095)};
+    const auto fraction = static_cast<uint64_t>(position & 4095);
+    c.left[n] = index;
+    c.right[n] = std::min(index + 1, count - 1);
+    c.weights[n] = (4096 - fraction) | fraction << 32;
+    c.fraction[n] = static_cast<uint16_t>(fraction);
   }
-  return result;
+  return c;
 }
 
 // Blue and red of a pixel in two 32-bit lanes, so that one multiplication weighs both; each
 // weighted sum stays below 2^28.
 inline uint64_t blueRed(uint32_t pixel) { return (pixel & 0xFFu) | static_cast<uint64_t>(pixel & 0xFF0000u) << 16; }
+
+// Destination columns first .. end - 1 of a row from the two source rows around it, with the
+// vertical weights gy (upper) and fy (lower): per channel (sum of a x component) >> 20 with
+// a = (horizontal x vertical weight) >> 4. Scalar on purpose: vectorised with SSE2, the 64-bit
+// products cost several instructions each.
+__attribute__((optimize("no-tree-vectorize")))
+void zoomRowScalar(const uint32_t* __restrict upper, const uint32_t* __restrict lower, uint32_t gy, uint32_t fy,
+                   const Columns& columns, int32_t first, int32_t end, uint32_t* __restrict out) {
+  const int32_t* __restrict left = columns.left.data();
+  const int32_t* __restrict right = columns.right.data();
+  const uint64_t* __restrict weights = columns.weights.data();
+  for (int32_t n = first; n < end; ++n) {
+    const uint64_t top = weights[n] * gy, bottom = weights[n] * fy;  // each lane below 2^24
+    const uint32_t a00 = static_cast<uint32_t>(top) >> 4, a01 = static_cast<uint32_t>(top >> 32) >> 4;
+    const uint32_t a10 = static_cast<uint32_t>(bottom) >> 4, a11 = static_cast<uint32_t>(bottom >> 32) >> 4;
+    const uint32_t p00 = upper[left[n]], p01 = upper[right[n]], p10 = lower[left[n]], p11 = lower[right[n]];
+    const uint64_t br = a00 * blueRed(p00) + a01 * blueRed(p01) + a10 * blueRed(p10) + a11 * blueRed(p11);
+    const uint32_t green =
+        a00 * (p00 >> 8 & 255) + a01 * (p01 >> 8 & 255) + a10 * (p10 >> 8 & 255) + a11 * (p11 >> 8 & 255);
+    out[n] = static_cast<uint32_t>(br >> 52) << 16 | (green >> 20) << 8 | static_cast<uint32_t>(br & 0xFFFFFFFFu) >> 20;
+  }
+}
+
+#if defined(__SSE2__)
+// The same sums eight pixels at a time. Each weight a (up to 2^20) is split into a high part
+// a >> 10 and a low part a & 1023, both 16-bit, so that pmaddwd can weigh a pixel's two
+// neighbours in one step: sum = (sum of high x c) << 10 + sum of low x c, below 2^28.
+struct SplitWeights {
+  __m128i high, low;  // eight pixels, 16-bit lanes
+};
+inline SplitWeights splitProduct(__m128i horizontal, __m128i vertical) {
+  // product = horizontal x vertical < 2^24 as its high and low 16 bits.
+  const __m128i low16 = _mm_mullo_epi16(horizontal, vertical), high16 = _mm_mulhi_epu16(horizontal, vertical);
+  const __m128i high = _mm_or_si128(_mm_slli_epi16(high16, 2), _mm_srli_epi16(low16, 14));  // product >> 14
+  const __m128i low = _mm_and_si128(_mm_srli_epi16(low16, 4), _mm_set1_epi16(1023));        // (product >> 4) & 1023
+  return {high, low};
+}
+
+// Blue, green, red and top byte of a pixel and its right neighbour as pairs of 16-bit lanes.
+inline __m128i neighbourPairs(uint32_t a, uint32_t b) {
+  const __m128i bytes = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(a)), _mm_cvtsi32_si128(static_cast<int>(b)));
+  return _mm_unpacklo_epi8(bytes, _mm_setzero_si128());
+}
+
+// Weights of pixel K (0 .. 3) of a group of four, as its (left, right) pair in every lane pair.
+template <int K>
+inline __m128i pairOf(__m128i pairs) {
+  return _mm_shuffle_epi32(pairs, _MM_SHUFFLE(K, K, K, K));
+}
+
+template <int K>
+inline __m128i zoomPixel(const uint32_t* upper, const uint32_t* lower, int32_t left, int32_t right,
+                         __m128i topHigh, __m128i topLow, __m128i bottomHigh, __m128i bottomLow) {
+  const __m128i top = neighbourPairs(upper[left], upper[right]);
+  const __m128i bottom = neighbourPairs(lower[left], lower[right]);
+  const __m128i high = _mm_add_epi32(_mm_madd_epi16(top, pairOf<K>(topHigh)), _mm_madd_epi16(bottom, pairOf<K>(bottomHigh)));
+  const __m128i low = _mm_add_epi32(_mm_madd_epi16(top, pairOf<K>(topLow)), _mm_madd_epi16(bottom, pairOf<K>(bottomLow)));
+  return _mm_srli_epi32(_mm_add_epi32(_mm_slli_epi32(high, 10), low), 20);  // blue, green, red, top
+}
+
+template <int Half>
+inline void zoomFour(const uint32_t* upper, const uint32_t* lower, const int32_t* left, const int32_t* right,
+                     const SplitWeights& w00, const SplitWeights& w01, const SplitWeights& w10,
+                     const SplitWeights& w11, uint32_t* out) {
+  const auto pairs = [](__m128i a, __m128i b) { return Half == 0 ? _mm_unpacklo_epi16(a, b) : _mm_unpackhi_epi16(a, b); };
+  const __m128i topHigh = pairs(w00.high, w01.high), topLow = pairs(w00.low, w01.low);
+  const __m128i bottomHigh = pairs(w10.high, w11.high), bottomLow = pairs(w10.low, w11.low);
+  const __m128i p0 = zoomPixel<0>(upper, lower, left[0], right[0], topHigh, topLow, bottomHigh, bottomLow);
+  const __m128i p1 = zoomPixel<1>(upper, lower, left[1], right[1], topHigh, topLow, bottomHigh, bottomLow);
+  const __m128i p2 = zoomPixel<2>(upper, lower, left[2], right[2], topHigh, topLow, bottomHigh, bottomLow);
+  const __m128i p3 = zoomPixel<3>(upper, lower, left[3], right[3], topHigh, topLow, bottomHigh, bottomLow);
+  const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(p0, p1), _mm_packs_epi32(p2, p3));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_and_si128(bytes, _mm_set1_epi32(0x00FFFFFF)));
+}
+#endif
+
+void zoomRow(const uint32_t* upper, const uint32_t* lower, uint32_t gy, uint32_t fy, const Columns& columns,
+             int32_t width, uint32_t* out) {
+  int32_t n = 0;
+#if defined(__SSE2__)
+  const __m128i verticalTop = _mm_set1_epi16(static_cast<int16_t>(gy)), verticalBottom = _mm_set1_epi16(static_cast<int16_t>(fy));
+  const __m128i whole = _mm_set1_epi16(4096);
+  for (; n + 8 <= width; n += 8) {
+    const __m128i fx = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&columns.fraction[n]));
+    const __m128i gx = _mm_sub_epi16(whole, fx);
+    const SplitWeights w00 = splitProduct(gx, verticalTop), w01 = splitProduct(fx, verticalTop);
+    const SplitWeights w10 = splitProduct(gx, verticalBottom), w11 = splitProduct(fx, verticalBottom);
+    const int32_t* left = &columns.left[n];
+    const int32_t* right = &columns.right[n];
+    zoomFour<0>(upper, lower, left, right, w00, w01, w10, w11, out + n);
+    zoomFour<1>(upper, lower, left + 4, right + 4, w00, w01, w10, w11, out + n + 4);
+  }
+#endif
+  zoomRowScalar(upper, lower, gy, fy, columns, n, width, out);
+}
 
 }  // namespace
 
@@ -42,28 +152,16 @@ void ZoomCanvas(float zx, float zy, uint32_t* destination, const uint32_t* sourc
   const float zoomedHeight = static_cast<float>(height) * zy;
   const auto y0 = static_cast<int64_t>((height - static_cast<double>(zoomedHeight)) * 2048.0);
   const auto dy = static_cast<int64_t>(static_cast<double>(zoomedHeight) / height * 4096.0);
-  const std::vector<Sample> columns = samples(x0, dx, width), rows = samples(y0, dy, height);
+  const Columns columns = sampleColumns(x0, dx, width);
 
   platform::forEachRowBand(height, platform::processorCount(), MinimumBandRows, [&](int32_t first, int32_t end) {
     for (int32_t r = first; r < end; ++r) {
-      const Sample& row = rows[r];
-      const uint32_t fy = row.fraction, gy = 4096 - fy;
-      const uint32_t* upper = source + static_cast<ptrdiff_t>(row.index) * stride;
-      const uint32_t* lower = source + static_cast<ptrdiff_t>(row.next) * stride;
-      uint32_t* out = destination + static_cast<ptrdiff_t>(r) * stride;
-      for (int32_t n = 0; n < width; ++n) {
-        const Sample& column = columns[n];
-        const uint32_t fx = column.fraction, gx = 4096 - fx;
-        const uint32_t a00 = gx * gy >> 4, a01 = fx * gy >> 4, a10 = gx * fy >> 4, a11 = fx * fy >> 4;
-        const uint32_t p00 = upper[column.index], p01 = upper[column.next];
-        const uint32_t p10 = lower[column.index], p11 = lower[column.next];
-        const uint64_t br = a00 * blueRed(p00) + a01 * blueRed(p01) + a10 * blueRed(p10) + a11 * blueRed(p11);
-        const uint32_t green = a00 * (p00 >> 8 & 255) + a01 * (p01 >> 8 & 255) + a10 * (p10 >> 8 & 255) +
-                               a11 * (p11 >> 8 & 255);
-        const auto blue = static_cast<uint32_t>(br & 0xFFFFFFFFu) >> 20;
-        const auto red = static_cast<uint32_t>(br >> 32) >> 20;
-        out[n] = red << 16 | (green >> 20) << 8 | blue;
-      }
+      const int64_t position = y0 + r * dy;
+      const auto upper = static_cast<int32_t>(std::clamp<int64_t>(position >> 12, 0, height - 1));
+      const int32_t lower = std::min(upper + 1, height - 1);
+      const auto fy = static_cast<uint32_t>(position & 4095);
+      zoomRow(source + static_cast<ptrdiff_t>(upper) * stride, source + static_cast<ptrdiff_t>(lower) * stride,
+              4096 - fy, fy, columns, width, destination + static_cast<ptrdiff_t>(r) * stride);
     }
   });
 }

@@ -177,6 +177,48 @@ TEST(WembrookRaster, ZoomStartsInsideAndStepsBelowAPixel) {
   }
 }
 
+// The zoom as the text words it, one pixel and one channel at a time.
+std::vector<uint32_t> referenceZoom(float zx, float zy, const std::vector<uint32_t>& source, int w, int h) {
+  const double zoomedWidth = static_cast<double>(w) * zx;
+  const auto x0 = static_cast<int64_t>((w - zoomedWidth) * 2048), dx = static_cast<int64_t>(zoomedWidth / w * 4096);
+  const float zoomedHeight = static_cast<float>(h) * zy;
+  const auto y0 = static_cast<int64_t>((h - static_cast<double>(zoomedHeight)) * 2048);
+  const auto dy = static_cast<int64_t>(static_cast<double>(zoomedHeight) / h * 4096);
+  std::vector<uint32_t> out(source.size());
+  for (int r = 0; r < h; ++r)
+    for (int n = 0; n < w; ++n) {
+      const int64_t sy = y0 + r * dy, sx = x0 + n * dx;
+      const int64_t yi = sy >> 12, fy = sy % 4096, xi = sx >> 12, fx = sx % 4096;
+      const int64_t a[4] = {(4096 - fx) * (4096 - fy) >> 4, fx * (4096 - fy) >> 4, (4096 - fx) * fy >> 4, fx * fy >> 4};
+      const uint32_t p[4] = {source[yi * w + xi], source[yi * w + xi + 1], source[(yi + 1) * w + xi],
+                             source[(yi + 1) * w + xi + 1]};
+      uint32_t pixel = 0;
+      for (int shift = 0; shift <= 16; shift += 8) {
+        int64_t sum = 0;
+        for (int k = 0; k < 4; ++k) sum += a[k] * (p[k] >> shift & 255);
+        pixel |= static_cast<uint32_t>(sum >> 20) << shift;
+      }
+      out[r * w + n] = pixel;
+    }
+  return out;
+}
+
+TEST(WembrookRaster, ZoomMatchesThePlainSumsAtAnyWidth) {
+  uint32_t seed = 3;
+  const auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+  struct Case {
+    int width, height;
+    float zx, zy;
+  };
+  const Case cases[] = {{20, 20, 0.93f, 0.93f}, {37, 23, 0.76f, 0.89f}, {333, 41, 0.8123f, 0.9f}, {64, 64, 0.89f, 0.76f}};
+  for (const Case& c : cases) {
+    std::vector<uint32_t> source(static_cast<size_t>(c.width) * c.height), out(source.size());
+    for (uint32_t& pixel : source) pixel = next();  // the top byte too: the zoom drops it
+    wembrook::ZoomCanvas(c.zx, c.zy, out.data(), source.data(), c.width, c.height, c.width);
+    EXPECT_EQ(out, referenceZoom(c.zx, c.zy, source, c.width, c.height)) << c.width << "x" << c.height;
+  }
+}
+
 TEST(WembrookRaster, PresentAveragesEveryByte) {
   Picture host(3, 2, 5, 0xFFFFFFFF);
   host.set(1, 0, 0x80402010);
