@@ -120,12 +120,12 @@ TEST(WembrookRaster, GlowsNearTheBorderAndTheirRadiusLimits) {
 
   // A projected radius of 300 is drawn as 253 by AddGlow and as 255 by SubtractGlow.
   const auto drawn = [](float size, bool add) {
-    Picture picture(700, 700, 700, 0x80808080);
+    Picture picture(540, 540, 540, 0x80808080);
     wembrook::Particle p = glowAt(0, 0, 0, size, 200, 100, 50);
     if (add)
-      wembrook::AddGlow(p, sprite(), picture.pixels(), 700, 700, 700);
+      wembrook::AddGlow(p, sprite(), picture.pixels(), 540, 540, 540);
     else
-      wembrook::SubtractGlow(p, sprite(), picture.pixels(), 700, 700, 700);
+      wembrook::SubtractGlow(p, sprite(), picture.pixels(), 540, 540, 540);
     return picture.visible();
   };
   EXPECT_EQ(drawn(300, true), drawn(253, true));
