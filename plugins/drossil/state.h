@@ -92,7 +92,7 @@ void applyField(ForceGrid& grid, Particle& particle, float dt);
 // Integration: velocities limited to -20 .. 20, then the step.
 void integrate(Particle& particle, float dt);
 
-// Far to near: the text's comparison trunc((z_b - z_a) x 1024) calls particles less than 1/1024
+// Far to near: the depth comparison trunc((z_b - z_a) x 1024) calls particles less than 1/1024
 // apart equal; the sort orders them by exact depth, one of the orders that comparison allows.
 int32_t depthComparison(const Particle& a, const Particle& b);
 void sortFarToNear(std::array<Particle, ParticleCount>& particles);

@@ -82,7 +82,7 @@ TEST(DrossilDrawing, SpriteRectangleAndTextureWalk) {
     EXPECT_FALSE(drossil::planStamp(n.x, n.y, n.size, 100, 50, stamp)) << n.x << " " << n.y << " " << n.size;
 }
 
-// The stamps as the text words them, pixel by pixel and byte by byte.
+// The stamps written plainly, pixel by pixel and byte by byte.
 void referenceStamp(const drossil::Stamp& s, Picture& picture) {
   for (int row = s.firstRow; row <= s.lastRow; ++row)
     for (int column = s.firstColumn; column <= s.lastColumn; ++column) {

@@ -128,7 +128,7 @@ TEST(DrossilDepthOrder, ParticlesWithin1024thCompareEqualAndTheSortHonoursTheRes
   EXPECT_EQ(drossil::depthComparison(at(0, 0, 0.5f), at(0, 0, 0.502f)), 2);   // b farther: b first
   EXPECT_EQ(drossil::depthComparison(at(0, 0, 0.5f), at(0, 0, 0.498f)), -2);  // a farther: a first
 
-  // Most particles in one band narrower than 1/1024, where the text's comparison is not a
+  // Most particles in one band narrower than 1/1024, where the depth comparison is not a
   // consistent order, the rest spread out; the sort stays inside the array and puts every
   // particle before all that are 1/1024 or more nearer.
   std::array<Particle, drossil::ParticleCount> particles{};

@@ -177,7 +177,7 @@ TEST(WembrookRaster, ZoomStartsInsideAndStepsBelowAPixel) {
   }
 }
 
-// The zoom as the text words it, one pixel and one channel at a time.
+// The zoom written plainly, one pixel and one channel at a time.
 std::vector<uint32_t> referenceZoom(float zx, float zy, const std::vector<uint32_t>& source, int w, int h) {
   const double zoomedWidth = static_cast<double>(w) * zx;
   const auto x0 = static_cast<int64_t>((w - zoomedWidth) * 2048), dx = static_cast<int64_t>(zoomedWidth / w * 4096);
