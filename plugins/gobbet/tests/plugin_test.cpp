@@ -1,0 +1,57 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "plugin_harness.h"
+
+using testing_support::Picture;
+using testing_support::PluginLibrary;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Initialises a fresh copy of the library with `folder` as the current directory, where the
+// engine would have put it: the plug-in's own folder.
+struct Gobbet {
+  PluginLibrary library{GOBBET_PATH};
+  PluginDescriptor& plugin = library.descriptor();
+  explicit Gobbet(const fs::path& folder) {
+    const fs::path before = fs::current_path();
+    fs::current_path(folder);
+    plugin.initialise();
+    fs::current_path(before);
+  }
+};
+
+TEST(GobbetPlugin, DescriptorValues) {
+  PluginLibrary library(GOBBET_PATH);
+  const PluginDescriptor& d = library.descriptor();
+  EXPECT_EQ(d.version, 0u);
+  EXPECT_STREQ(d.name, "Gobbet");
+  EXPECT_EQ(d.requiredData, static_cast<uint32_t>(RequireSpectrum));
+  EXPECT_EQ(d.saveSettings("/nonexistent/file.ini"), 1);
+  EXPECT_EQ(d.loadSettings("/nonexistent/file.ini"), 1);
+}
+
+// Beside the built plug-in lies our gobbet.bmp: the picture is drawn. Without it nothing is.
+TEST(GobbetPlugin, DrawsItsPictureAndNothingWithoutIt) {
+  FrameData frame = testing_support::sineFrame(0, 3, 60, 40);
+  {
+    Gobbet gobbet(fs::path(GOBBET_PATH).parent_path());
+    Picture picture(160, 90, 161, 0xABCDEFu);
+    ASSERT_EQ(picture.render(gobbet.plugin, frame), 1);
+    int changed = 0;
+    for (uint32_t p : picture.visible()) changed += p != 0xABCDEFu;
+    EXPECT_GT(changed, 160 * 90 / 2);
+    EXPECT_TRUE(picture.outsideUntouched());
+  }
+  {
+    Gobbet gobbet(fs::temp_directory_path());
+    Picture picture(160, 90, 161, 0xABCDEFu);
+    EXPECT_EQ(picture.render(gobbet.plugin, frame), 0);
+    for (uint32_t p : picture.visible()) ASSERT_EQ(p, 0xABCDEFu);
+  }
+}
+
+}  // namespace
