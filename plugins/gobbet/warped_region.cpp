@@ -11,10 +11,19 @@ void drawPicture(const Canvas& canvas, int32_t firstRow, int32_t endRow) {
   // because ustep = 0xFFFF / width.
   std::vector<uint8_t> columns(static_cast<size_t>(canvas.width));
   for (int32_t x = 0; x < canvas.width; ++x) columns[static_cast<size_t>(x)] = static_cast<uint8_t>((x * canvas.ustep) >> 8);
+  const uint32_t* previous = nullptr;
+  int32_t previousSourceRow = -1;
   for (int32_t y = firstRow; y < endRow; ++y) {
-    const uint8_t* source = canvas.picture + static_cast<size_t>(((y * canvas.vstep) >> 8) & 0xFF) * PictureSize;
+    const int32_t sourceRow = ((y * canvas.vstep) >> 8) & 0xFF;
     uint32_t* out = canvas.pixels + static_cast<ptrdiff_t>(y) * canvas.pitch;
-    for (int32_t x = 0; x < canvas.width; ++x) out[x] = canvas.palette[source[columns[static_cast<size_t>(x)]]];
+    if (sourceRow == previousSourceRow) {  // a taller frame shows a picture row several times
+      std::copy(previous, previous + canvas.width, out);
+    } else {
+      const uint8_t* source = canvas.picture + static_cast<size_t>(sourceRow) * PictureSize;
+      for (int32_t x = 0; x < canvas.width; ++x) out[x] = canvas.palette[source[columns[static_cast<size_t>(x)]]];
+    }
+    previous = out;
+    previousSourceRow = sourceRow;
   }
 }
 

@@ -54,4 +54,26 @@ TEST(GobbetPlugin, DrawsItsPictureAndNothingWithoutIt) {
   }
 }
 
+// With its picture read (the conformance run has none, so it only sees the refusal), every size
+// from 1 x 1 to 3840 x 2160 and odd pitches, loud and quiet, one library going through all of
+// them so the maps are rebuilt on each change.
+TEST(GobbetPlugin, DrawsInsideThePictureAtEverySize) {
+  Gobbet gobbet(fs::path(GOBBET_PATH).parent_path());
+  struct Size {
+    int width, height, pitch;
+  };
+  const Size sizes[] = {{1, 1, 1},    {1, 1, 9},      {3, 2, 8},          {2, 7, 5},
+                        {5, 5, 5},    {17, 9, 29},    {300, 200, 333},    {1920, 1080, 1936},
+                        {3840, 2160, 3840}, {4, 3, 4}};
+  FrameData loudest = testing_support::sineFrame(0, 7, 127, 255);
+  FrameData quiet = testing_support::sineFrame(33, 2, 20, 3);
+  for (const Size& size : sizes) {
+    Picture picture(size.width, size.height, size.pitch);
+    for (FrameData* frame : {&loudest, &quiet}) {
+      ASSERT_EQ(picture.render(gobbet.plugin, *frame), 1);
+      ASSERT_TRUE(picture.outsideUntouched()) << size.width << "x" << size.height << " pitch " << size.pitch;
+    }
+  }
+}
+
 }  // namespace
