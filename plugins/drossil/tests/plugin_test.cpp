@@ -27,15 +27,19 @@ TEST(DrossilPlugin, DescriptorAndAPictureClearedEveryFrame) {
 
   EXPECT_EQ(plugin.initialise(), 0);
   for (int i = 1; i <= 30; ++i) {
+    // Every frame starts from a cleared picture: the top byte that glows never add to is 0
+    // everywhere afterwards. (How far the particles move depends on the clock.)
+    for (int y = 0; y < 90; ++y)
+      for (int x = 0; x < 160; ++x) picture.set(x, y, 0xFF000000);
     frame.milliseconds = i * 33;
     ASSERT_EQ(picture.render(plugin, frame), 1);
+    int lit = 0;
+    for (uint32_t pixel : picture.visible()) {
+      ASSERT_EQ(pixel >> 24, 0u);
+      lit += pixel != 0;
+    }
+    EXPECT_GT(lit, 160 * 90 / 10);
   }
-  // The corners lie outside the box's glows; the box itself is lit.
-  EXPECT_EQ(picture.at(0, 0), 0u);
-  EXPECT_EQ(picture.at(159, 89), 0u);
-  int lit = 0;
-  for (uint32_t pixel : picture.visible()) lit += pixel != 0;
-  EXPECT_GT(lit, 160 * 90 / 4);
   EXPECT_TRUE(picture.outsideUntouched());
 }
 
