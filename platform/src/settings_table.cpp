@@ -20,9 +20,12 @@ locale_t cLocale() {
   return locale;
 }
 
+// snprintf in the "C" locale, for the same reason: "0.5", never "0,5".
 std::string formatted(const char* format, auto... values) {
   char text[128];
+  const locale_t previous = uselocale(cLocale());
   std::snprintf(text, sizeof text, format, values...);
+  uselocale(previous);
   return text;
 }
 

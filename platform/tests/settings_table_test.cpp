@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -197,17 +198,42 @@ TEST_F(SettingsTable, AnUnwritableFileIsReported) {
   EXPECT_FALSE(write("/nonexistent-folder/settings.ini", "Section", table(f)));
 }
 
+// A locale whose decimal point is a comma, compiled into the test's folder from a few lines
+// (only its numbers matter; the other categories stay as in "C").
+locale_t decimalCommaLocale(const fs::path& folder) {
+  const fs::path source = folder / "comma.def";
+  std::ofstream(source) << "LC_CTYPE\ncopy \"POSIX\"\nEND LC_CTYPE\n"
+                           "LC_NUMERIC\ndecimal_point \"<U002C>\"\nthousands_sep \"\"\n"
+                           "grouping -1\nEND LC_NUMERIC\n";
+  const std::string command = "localedef -c -i '" + source.string() + "' -f UTF-8 '" +
+                              (folder / "comma.UTF-8").string() + "' >/dev/null 2>&1";
+  [[maybe_unused]] const int ignored = std::system(command.c_str());  // warns: other categories
+  setenv("LOCPATH", folder.c_str(), 1);
+  locale_t made = newlocale(LC_NUMERIC_MASK, "comma.UTF-8", nullptr);
+  unsetenv("LOCPATH");
+  return made;
+}
+
 TEST_F(SettingsTable, RealNumbersIgnoreTheProcessLocale) {
-  // A host that set a locale with a decimal comma must still read "2.5" as 2.5.
-  locale_t comma = newlocale(LC_NUMERIC_MASK, "de_DE.UTF-8", nullptr);
-  if (!comma) GTEST_SKIP() << "no de_DE.UTF-8 locale on this machine";
+  // A host that set a locale with a decimal comma (GTK does) must still read "2.5" as 2.5 and
+  // write 0.25 as "0.25".
+  locale_t comma = decimalCommaLocale(fs::path(file()).parent_path());
+  ASSERT_NE(comma, nullptr) << "localedef (package locales) could not make a test locale";
   const locale_t previous = uselocale(comma);
+  char shown[16];
+  std::snprintf(shown, sizeof shown, "%g", 0.5);
   writeFile("[Section]\nReal=2.5\n");
   Fields f;
   read(file(), "Section", table(f), Reading::Text);
+  const float readBack = f.real;
+  f.real = 0.25f;
+  const bool written = write(file(), "Section", table(f));
   uselocale(previous);
   freelocale(comma);
-  EXPECT_EQ(f.real, 2.5f);
+  ASSERT_STREQ(shown, "0,5") << "the locale in force uses a decimal comma";
+  EXPECT_EQ(readBack, 2.5f);
+  ASSERT_TRUE(written);
+  EXPECT_NE(readFile().find("Real=0.25\n"), std::string::npos) << readFile();
 }
 
 }  // namespace
