@@ -1,7 +1,7 @@
 #pragma once
-// A name written over a picture, legible on any content: white letters with a dark outline in
-// the bottom-left corner. Used by the demo for the plug-ins' names on the contact sheet and the
-// video.
+// A name written over a picture, legible on any content: white letters with a dark outline on a
+// darkened, round-cornered backdrop in the bottom-left corner. Used by the demo for the plug-ins'
+// names on the contact sheet and the video.
 #include <cstdint>
 #include <memory>
 #include <string_view>
@@ -17,14 +17,14 @@ class NameLabel {
   explicit NameLabel(int pixelHeight);
 
   // Writes `name` into the bottom-left corner of a width x height picture of 0x00RRGGBB words
-  // (rows `pitch` words apart), half a character height from the edges; a name too long for the
-  // picture is cut at the right margin. Pixels outside the label keep their values.
+  // (rows `pitch` words apart), a third of a character height from the edges; a name too long
+  // for the picture is cut at the right margin. Pixels outside the label keep their values.
   void draw(uint32_t* pixels, int width, int height, int pitch, std::string_view name) const;
 
  private:
   std::unique_ptr<platform::text::Face> face_;
   int outline_ = 1;  // outline thickness in pixels
-  int margin_ = 1;   // distance of the outline from the picture's left and bottom edges
+  int margin_ = 1;   // distance of the backdrop from the picture's left and bottom edges
 };
 
 }  // namespace tools

@@ -1,4 +1,5 @@
-// The name label of the demo: white letters in a dark outline, in the bottom-left corner only.
+// The name label of the demo: white letters in a dark outline on a darkened backdrop, in the
+// bottom-left corner only.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -41,17 +42,21 @@ struct Picture {
   }
 };
 
-TEST(NameLabel, WhiteLettersInADarkOutlineInTheBottomLeftCornerOnAnyBackground) {
+TEST(NameLabel, WhiteLettersInADarkOutlineOnABackdropInTheBottomLeftCorner) {
   const tools::NameLabel label(15);
   struct Case {
-    uint32_t background, outline;
+    uint32_t background, backdrop, outline;
   };
-  const Case cases[] = {{0x000000, 0x000000}, {0xFFFFFF, 0x3F3F3F}, {0xFFFF00, 0x3F3F00}, {0x808080, 0x202020}};
+  const Case cases[] = {{0x000000, 0x000000, 0x000000},
+                        {0xFFFFFF, 0x7F7F7F, 0x3F3F3F},
+                        {0xFFFF00, 0x7F7F00, 0x3F3F00},
+                        {0x808080, 0x404040, 0x202020}};
   int letterPixels = -1;
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << std::hex << c.background);
     Picture picture(320, 180, c.background);
-    label.draw(picture.origin(), picture.width, picture.height, picture.pitch, "Ostrevan v1.0");
+    // The combining mark in front puts ink left of the pen, at the backdrop's edge.
+    label.draw(picture.origin(), picture.width, picture.height, picture.pitch, "\xCD\xA1Ostrevan v1.0");
     EXPECT_TRUE(picture.guardsIntact());
     auto counts = picture.histogram();
     if (c.background != 0xFFFFFF) {
@@ -64,15 +69,25 @@ TEST(NameLabel, WhiteLettersInADarkOutlineInTheBottomLeftCornerOnAnyBackground) 
     }
     if (c.background != 0x000000) {
       EXPECT_GT(counts[c.outline], 300) << "outline pixels";
+      EXPECT_GT(counts[c.backdrop], 300) << "backdrop pixels";
     }
-    // Nothing but background, letters and outline; all of it in the bottom-left corner.
+    // Nothing but background, letters, outline and backdrop; all of it in the bottom-left corner.
     for (int y = 0; y < picture.height; ++y)
       for (int x = 0; x < picture.width; ++x) {
         const uint32_t p = picture.at(x, y);
-        ASSERT_TRUE(p == c.background || p == 0xFFFFFF || p == c.outline) << x << "," << y;
+        ASSERT_TRUE(p == c.background || p == 0xFFFFFF || p == c.outline || p == c.backdrop)
+            << x << "," << y;
         if (p != c.background) {
           ASSERT_GE(y, picture.height - 40) << x << "," << y;
           ASSERT_LT(x, 160) << x << "," << y;
+        }
+        // Outline only around letters (the outline is 1 pixel thick at this size).
+        if (p == c.outline && c.outline != c.background) {
+          bool nearLetter = false;
+          for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+              nearLetter |= picture.at(x + dx, y + dy) == 0xFFFFFF;
+          ASSERT_TRUE(nearLetter) << x << "," << y;
         }
       }
   }
@@ -80,21 +95,24 @@ TEST(NameLabel, WhiteLettersInADarkOutlineInTheBottomLeftCornerOnAnyBackground) 
 
 TEST(NameLabel, StaysInsideSmallPicturesAndCutsLongNames) {
   const tools::NameLabel label(22);
-  const std::string longName(500, 'W');
+  // A long name, and one that starts with a combining mark: its ink reaches left of the pen, to
+  // the edge of the label's backdrop.
+  const std::string names[] = {std::string(500, 'W'), "\xCD\xA1j\xC3\x85\xC7\xBAy"};
   struct Case {
     int width, height;
   };
   const Case cases[] = {{640, 360}, {120, 360}, {60, 20}, {30, 30}, {1, 1}, {24, 2}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
-    Picture picture(c.width, c.height, 0x808080);
-    label.draw(picture.origin(), picture.width, picture.height, picture.pitch, longName);
-    EXPECT_TRUE(picture.guardsIntact());
-    // The right margin stays clear, so a cut name does not run off the picture.
-    for (int y = 0; y < picture.height; ++y)
-      for (int x = std::max(0, picture.width - 8); x < picture.width; ++x)
-        ASSERT_EQ(picture.at(x, y), 0x808080u) << x << "," << y;
-  }
+  for (const auto& name : names)
+    for (const auto& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " " << name.substr(0, 8));
+      Picture picture(c.width, c.height, 0x808080);
+      label.draw(picture.origin(), picture.width, picture.height, picture.pitch, name);
+      EXPECT_TRUE(picture.guardsIntact());
+      // The right margin stays clear, so a cut name does not run off the picture.
+      for (int y = 0; y < picture.height; ++y)
+        for (int x = std::max(0, picture.width - 7); x < picture.width; ++x)
+          ASSERT_EQ(picture.at(x, y), 0x808080u) << x << "," << y;
+    }
   Picture picture(50, 50, 0x808080);
   label.draw(nullptr, 50, 50, 50, "x");
   label.draw(picture.origin(), 0, 50, picture.pitch, "x");
