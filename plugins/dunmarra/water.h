@@ -1,0 +1,65 @@
+#pragma once
+// The water: a damped wave equation on two height buffers, and the floor seen through the
+// surface, moved by its slopes and shaded by them.
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <span>
+#include <vector>
+
+#include "floor.h"
+#include "platform/row_bands.h"
+
+namespace dunmarra {
+
+// Row a, entry j: the byte j scaled by a / 12, rows 25..31 with a highlight added.
+inline constexpr int ShadeRows = 32;
+using ShadeTable = std::array<std::array<uint8_t, 256>, ShadeRows>;
+void buildShadeTable(ShadeTable& table);
+
+// Rows per thread below which a band is not worth a thread.
+inline constexpr int MinimumBandRows = 32;
+
+// One step of the wave equation on the interior cells: heightA becomes the new surface.
+void waveStep(Grid<int32_t>& heightA, const Grid<int32_t>& heightB, int threads = 1);
+
+// Every floor colour (at most 256) through every shade row, each of its four bytes through the
+// row, so that shading a pixel is one lookup.
+using ShadedColours = std::vector<std::array<uint32_t, 256>>;
+ShadedColours shadeColours(std::span<const uint32_t> colours, const ShadeTable& shade);
+
+// The floor seen through the surface `height` into the picture: the vertical slope moves the
+// sample sideways, the horizontal one up or down, and their sum picks the shade row (16 on flat
+// water). The outermost rows and columns are black. `floor.at(x, y)` is a colour index into
+// `colours`.
+template <typename FloorCells>
+void refract(const Grid<int32_t>& height, const FloorCells& floor, std::span<const uint32_t> colours,
+             const ShadeTable& shade, uint32_t* pixels, int32_t pitch, int threads = 1) {
+  const int32_t W = height.width, H = height.height;
+  const ShadedColours shaded = shadeColours(colours, shade);
+  const auto pictureRow = [pixels, pitch](int32_t y) { return pixels + static_cast<ptrdiff_t>(y) * pitch; };
+  std::memset(pictureRow(0), 0, sizeof(uint32_t) * W);
+  if (H > 1) std::memset(pictureRow(H - 1), 0, sizeof(uint32_t) * W);
+  if (H < 3) return;
+  platform::forEachRowBand(H - 2, threads, MinimumBandRows, [&](int first, int end) {
+    for (int32_t y = first + 1; y < end + 1; ++y) {
+      uint32_t* out = pictureRow(y);
+      out[0] = 0;
+      out[W - 1] = 0;
+      const int32_t* above = height.row(y - 1);
+      const int32_t* middle = height.row(y);
+      const int32_t* below = height.row(y + 1);
+      for (int32_t x = 1; x < W - 1; ++x) {
+        const int32_t dx = above[x] - below[x];
+        const int32_t dy = middle[x - 1] - middle[x + 1];
+        const int32_t s = std::clamp((dx + dy + 128) / 4, 0, 63);  // truncated toward zero
+        const int32_t sx = std::clamp(x + dx, 0, W - 1);
+        const int32_t sy = std::clamp(y + dy, 0, H - 1);
+        out[x] = shaded[s >> 1][floor.at(sx, sy)];
+      }
+    }
+  });
+}
+
+}  // namespace dunmarra
