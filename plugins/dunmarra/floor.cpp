@@ -20,7 +20,7 @@ int32_t firstLine(int32_t half) { return half - TileSize * ((half + TileSize - 1
 // Grout colours by where a line lies (`at` is x for a vertical line, `size` the width).
 uint8_t edgeColour(int32_t at, int32_t size) { return at >= 4 && at <= size - 4 ? GroutMiddle : GroutDark; }
 uint8_t innerColour(int32_t at, int32_t size) {
-  return at >= 8 && at <= size - 8 ? GroutLight : edgeColour(at, size);
+  return at >= 8 && at <= size - 8 ? uint8_t{GroutLight} : edgeColour(at, size);
 }
 
 uint8_t segmentColour(uint8_t segment, int32_t at, int32_t size) {
@@ -93,7 +93,7 @@ void Floor::resize(int32_t width, int32_t height) {
     rowPattern_[y] = found->second;
     if (!added) continue;
     for (int32_t x = 0; x < W; ++x) {
-      uint8_t colour = onLine(x, W) ? segmentColour(vertical, x, W) : Water;
+      uint8_t colour = onLine(x, W) ? segmentColour(vertical, x, W) : uint8_t{Water};
       if (horizontal && row.at(x, 0) != Uncovered) colour = segmentColour(row.at(x, 0), y, H);
       patterns_.push_back(colour);
     }

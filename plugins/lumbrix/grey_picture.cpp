@@ -67,9 +67,11 @@ std::optional<GreyPicture> loadGreyPicture(const std::string& file) {
   const int64_t rowBytes = int64_t{3} * width;
   const int64_t stride = rowBytes + (4 - rowBytes % 4) % 4;
   // The padding after the last row is skipped, not read, so it may be missing. Checking the
-  // length first keeps a header that claims more than the file holds from costing memory.
+  // length first keeps a header that claims more than the file holds from costing memory; the
+  // check divides rather than multiplies, as the claimed sizes may be anything.
+  const int64_t available = fileSize - PixelOffset;
+  if (rowBytes > available || (height - int64_t{1}) > (available - rowBytes) / stride) return std::nullopt;
   const int64_t pixelBytes = (height - int64_t{1}) * stride + rowBytes;
-  if (fileSize - PixelOffset < pixelBytes) return std::nullopt;
 
   GreyPicture picture;
   std::vector<uint8_t> bytes;

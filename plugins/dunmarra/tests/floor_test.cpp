@@ -102,7 +102,7 @@ TEST(DunmarraFloor, GroutLinesWaveformAndEdgeColours) {
 Grid<uint8_t> paintedPlainly(int32_t W, int32_t H, const FrameData& frame) {
   Grid<uint8_t> g = grid(W, H, Water);
   const auto c1 = [](int32_t at, int32_t size) -> uint8_t { return at >= 4 && at <= size - 4 ? GroutMiddle : GroutDark; };
-  const auto c2 = [&c1](int32_t at, int32_t size) -> uint8_t { return at >= 8 && at <= size - 8 ? GroutLight : c1(at, size); };
+  const auto c2 = [&c1](int32_t at, int32_t size) -> uint8_t { return at >= 8 && at <= size - 8 ? uint8_t{GroutLight} : c1(at, size); };
   const auto first = [](int32_t half) { return half - 15 * static_cast<int32_t>(std::ceil(half / 15.0)); };
   for (int32_t x = first(W / 2); x < W; x += 15) {
     drawLine(g, {x, 0}, {x, 4}, GroutDark);
