@@ -1,0 +1,42 @@
+// Entry points of Mirrowen.dll. Its generator is never seeded: every load draws the same dots.
+#include "platform/plugin_kit.h"
+#include "state.h"
+
+namespace {
+
+mirrowen::State state;
+
+int32_t initialise() {
+  mirrowen::start(state);
+  return 1;
+}
+
+int32_t render(uint32_t* pixels, int32_t width, int32_t height, int32_t pitch, FrameData* data) {
+  if (!kit::renderArgumentsValid(pixels, width, height, pitch, data)) return 0;
+  mirrowen::renderFrame(state, pixels, width, height, pitch, *data);
+  return 1;
+}
+
+int32_t saveSettings(const char* file) {
+  if (file) mirrowen::saveSettings(file, state.settings);
+  return 1;
+}
+
+int32_t loadSettings(const char* file) {
+  if (file) state.settings = mirrowen::loadSettings(file);
+  return 1;
+}
+
+PluginDescriptor descriptor = {
+    .version = 0,
+    .name = "Mirrowen",
+    .requiredData = RequireSpectrum,
+    .initialise = initialise,
+    .render = render,
+    .saveSettings = saveSettings,
+    .loadSettings = loadSettings,
+};
+
+}  // namespace
+
+KELVARA_PLUGIN_EXPORT PluginDescriptor* QueryModule(void) { return &descriptor; }
