@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <memory>
+#include <utility>
 
 #include "platform/runtime_random.h"
 #include "plugin_harness.h"
@@ -178,6 +179,25 @@ TEST(CastavelFrame, PictureShowLastsFiveSecondsFromItsFirstFrame) {
   renderFrame(*state, picture.pixels(), 200, 200, 200, later);
   renderFrame(*state, picture.pixels(), 200, 200, 200, earlier);
   EXPECT_FALSE(state->show.active);
+}
+
+// Fading and painting spread over bands of rows give the same pictures as one thread.
+TEST(CastavelFrame, ThreadCountDoesNotChangeThePicture) {
+  auto one = freshState(), three = freshState();
+  three->threads = 3;
+  startPictureShow(*one);
+  startPictureShow(*three);
+  Picture a(301, 257, 305), b(301, 257, 305);
+  for (int frame = 0; frame < 40; ++frame) {
+    FrameData data = testing_support::sineFrame(33u * frame, 3, 90, static_cast<uint8_t>(frame % 2 ? 255 : 90));
+    for (auto [state, picture] : {std::pair{one.get(), &a}, std::pair{three.get(), &b}}) {
+      platform::srand(static_cast<uint32_t>(frame) + 1);  // both see the same draws
+      renderFrame(*state, picture->pixels(), 301, 257, 305, data);
+    }
+    ASSERT_EQ(a.visible(), b.visible()) << "frame " << frame;
+  }
+  EXPECT_GT(one->bursts.count, 0);
+  EXPECT_TRUE(a.outsideUntouched());
 }
 
 }  // namespace

@@ -68,9 +68,10 @@ TEST_F(CastavelPlugin, ShowsThePictureOfTheCurrentFolder) {
   std::vector<uint32_t> black(256 * 256, 0);
   std::string error;
   for (const bool withPicture : {false, true}) {
-    if (withPicture)
+    if (withPicture) {
       ASSERT_TRUE(pictures::writeFile((folder / "happy2000.bmp").string(),
                                       pictures::encodeBmp24(black.data(), 256, 256), error)) << error;
+    }
     Castavel castavel(folder);
     castavel.plugin.clicked(0, 0, 0);
     Picture picture(200, 200);
