@@ -1,7 +1,8 @@
 // Tharn lines its tube with "tharn_*.tga" wall pictures and cross-fades from one to the next.
 // Its texture coordinates run on past 256 in both directions (along the tube and around it), so
-// every wall repeats without a seam; each is bright and contrasty, since Tharn shows it at about
-// a third of its brightness between beats and adds it on top of the previous picture.
+// every wall repeats without a seam. Tharn adds about a third of a texel to the previous picture
+// every frame while the engine takes a sixteenth away, so a wall settles near five times its own
+// brightness (and more on beats): the pictures are drawn full range and stored dark.
 #include <functional>
 
 #include "noise.h"
@@ -206,9 +207,14 @@ std::vector<PictureFile> tharnPictures() {
   const std::pair<const char*, ColourImage (*)()> walls[] = {
       {"bricks", bricks}, {"circuit", circuit}, {"plasma", plasma}, {"rings", rings},
       {"tiles", tiles},   {"honeycomb", honeycomb}, {"lava", lava}, {"lapis", lapis}};
+  // Channels stay at or below 38, so the settled picture stays below white between beats.
+  constexpr float StoredBrightness = 0.15f;
   std::vector<PictureFile> files;
   for (const auto& [name, draw] : walls) {
-    const std::vector<uint32_t> words = draw().words();
+    ColourImage wall = draw();
+    for (Colour& colour : wall.pixels)
+      colour = Colour{clamp01(colour.r), clamp01(colour.g), clamp01(colour.b)} * StoredBrightness;
+    const std::vector<uint32_t> words = wall.words();
     files.push_back({std::string("tharn_") + name + ".tga", encodeTga24(words.data(), Size, Size),
                      Size, Size, words});
   }

@@ -96,10 +96,11 @@ void expectSeamless(const std::string& name, const Rgb& p) {
   EXPECT_LE(acrossMean, 2 * insideMean + 2) << name << " shows a seam where it repeats";
 }
 
-// Brightest minus darkest channel value: a picture that is all one colour is a fault.
-void expectNotFlat(const std::string& name, const Rgb& p) {
+// Brightest minus darkest channel value: a picture that is all one colour is a fault. Pictures
+// stored dark on purpose use the lower part of the range only.
+void expectNotFlat(const std::string& name, const Rgb& p, int minimumSpread = 128) {
   const auto [low, high] = std::minmax_element(p.bgr.begin(), p.bgr.end());
-  EXPECT_GE(*high - *low, 128) << name << " is nearly flat";
+  EXPECT_GE(*high - *low, minimumSpread) << name << " is nearly flat";
 }
 
 class PictureFiles : public ::testing::Test {
@@ -286,7 +287,10 @@ TEST_F(PictureFiles, TharnWallsAreSeamless256SquareTrueColourTga) {
     for (int i = 0; i < 256; ++i)
       std::copy_n(&bytes[18 + 768 * size_t(i)], 768, &p.bgr[768 * size_t(255 - i)]);
     expectSeamless(name, p);
-    expectNotFlat(name, p);
+    expectNotFlat(name, p, 24);
+    // Tharn adds a third of each texel per frame while the engine's fade takes a sixteenth, so
+    // walls settle near five times as bright: brighter texels wash the tube out to white.
+    EXPECT_LE(*std::max_element(p.bgr.begin(), p.bgr.end()), 40) << name;
   }
 }
 
