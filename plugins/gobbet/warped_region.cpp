@@ -43,10 +43,12 @@ void drawWarpedRegion(const Canvas& canvas, const VectorMap& map, int32_t sx, in
     uint32_t* out = canvas.pixels + static_cast<ptrdiff_t>(y0 + 1 + i) * canvas.pitch + x0;
     for (int32_t j = 0; j < columns; ++j) {
       const int32_t u = ustart + j * canvas.ustep;
-      // Products wrap at 32 bits. A position moved before the picture's first row or column
-      // wraps round to its far side (the low 8 bits), never before the table.
-      const int32_t rowShift = static_cast<int32_t>(static_cast<uint32_t>(dy[j]) * static_cast<uint32_t>(sy)) / 150000;
-      const int32_t columnShift = static_cast<int32_t>(static_cast<uint32_t>(dx[j]) * static_cast<uint32_t>(sx)) / 150000;
+      // Products in 64 bits: a loud treble sample (16.16) times b3 above about 219 passes 2^31,
+      // and a 32-bit product would throw the row to the far side of the picture. The quotient
+      // fits 32 bits easily. A position moved before the picture's first row or column wraps
+      // round to its far side (the low 8 bits), never before the table.
+      const int32_t rowShift = static_cast<int32_t>(int64_t{dy[j]} * sy / 150000);
+      const int32_t columnShift = static_cast<int32_t>(int64_t{dx[j]} * sx / 150000);
       const uint32_t row = (static_cast<uint32_t>(v + rowShift) >> 8) & 0xFF;
       const uint32_t column = (static_cast<uint32_t>(u + columnShift) >> 8) & 0xFF;
       out[j] = canvas.palette[canvas.picture[row * PictureSize + column]];

@@ -50,8 +50,9 @@ TEST(GobbetWarpedRegion, SamplesMoveByTheirScaledDisplacement) {
   EXPECT_TRUE(target.outsideUntouched());
 }
 
-// The strongest treble sample times a large b3 passes 2^31: the product wraps as a 32-bit one.
-TEST(GobbetWarpedRegion, ProductsWrapAt32Bits) {
+// The strongest treble sample times a large b3 passes 2^31: the product must not wrap (as a
+// 32-bit one would, to 1345847296 / 150000 = 8972, moving the row down instead of up).
+TEST(GobbetWarpedRegion, LargeProductsDoNotWrap) {
   Fixture fixture;
   Picture target(64, 64);
   VectorMap map;
@@ -59,9 +60,9 @@ TEST(GobbetWarpedRegion, ProductsWrapAt32Bits) {
   map.height = 1;
   map.dx = {0};
   map.dy = {-9830400};
-  // -9830400 x 300 = -2949120000, which wraps to 1345847296; / 150000 = 8972 rows of 1/256.
+  // -9830400 x 300 = -2949120000; / 150000 = -19660 (toward zero) in 1/256 rows.
   drawWarpedRegion(fixture.canvas(target), map, 300, 300, 0, 0, 0, 64);
-  EXPECT_EQ(target.at(0, 1), entry((8972 >> 8) & 0xFF, 0));
+  EXPECT_EQ(target.at(0, 1), entry((static_cast<uint32_t>(-19660) >> 8) & 0xFF, 0));
 }
 
 // Placement: x0 = px W / 256, y0 = py H / 256, rows only inside the band asked for.
