@@ -1,14 +1,16 @@
-# kelvara_add_plugin(<target> FILE <file name> FOLDER <folder under Plugins/> SOURCES ...)
+# kelvara_add_plugin(<target> FILE <file name> FOLDER <folder under Plugins/> SOURCES ...
+#                    [EXPORTS symbol ...] [TEST_ENVIRONMENT VAR=value ...])
 #
 # Builds a plug-in library that exports QueryModule (and whatever EXPORTS adds) and nothing else:
 # hidden visibility, the platform library linked in statically, and a linker version script. Each
-# plug-in therefore carries its own generator state and statics.
+# plug-in therefore carries its own generator state and statics. TEST_ENVIRONMENT is set for the
+# plug-in's conformance test.
 set(KELVARA_SONIQUE_FOLDER "Sonique Plugins")
 # .dll plug-ins go to a folder that the settings scan opens through the engine.
 set(KELVARA_DLL_FOLDER "BassBox Plugins")
 
 function(kelvara_add_plugin target)
-  cmake_parse_arguments(PLUGIN "" "FILE;FOLDER" "SOURCES;EXPORTS;LIBRARIES" ${ARGN})
+  cmake_parse_arguments(PLUGIN "" "FILE;FOLDER" "SOURCES;EXPORTS;LIBRARIES;TEST_ENVIRONMENT" ${ARGN})
   if(NOT PLUGIN_FOLDER)
     if(PLUGIN_FILE MATCHES "\\.dll$")
       set(PLUGIN_FOLDER ${KELVARA_DLL_FOLDER})
@@ -31,6 +33,7 @@ function(kelvara_add_plugin target)
   target_link_options(${target} PRIVATE "-Wl,--version-script=${version_script}")
   install(TARGETS ${target} LIBRARY DESTINATION "Plugins/${PLUGIN_FOLDER}")
   set_property(GLOBAL APPEND PROPERTY KELVARA_PLUGINS ${target})
+  set_property(GLOBAL PROPERTY KELVARA_TEST_ENVIRONMENT_${target} ${PLUGIN_TEST_ENVIRONMENT})
 endfunction()
 
 # kelvara_add_plugin_core(<target> SOURCES ... [LIBRARIES ...])

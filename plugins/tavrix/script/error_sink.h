@@ -14,7 +14,10 @@ inline constexpr const char* CompileErrorTitle = "Quarbel Compile Error";
 inline constexpr const char* RuntimeErrorTitle = "Quarbel Runtime Error";
 inline constexpr const char* ErrorLogFileName = "Tavrix Script Errors.log";
 
+// A message that was shown before is not shown again, only counted (the count is written at 10,
+// 100, 1000, ... repeats). Switching debugging, or ForgetShownMessages, starts afresh.
 void SetDebugScripts(bool on);
+void ForgetShownMessages();
 bool DebugScripts();
 
 // The log goes into the folder of this settings file. Until it is set, the log goes into the

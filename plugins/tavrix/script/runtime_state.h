@@ -3,6 +3,7 @@
 // one script at a time, so nothing here is guarded.
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 
 #include "script/runtime.h"
 
@@ -23,6 +24,8 @@ struct ScriptRuntimeState {
   bool budgetReported = false;
 
   bool debugScripts = false;
+  // Messages shown so far and how often each came again since (see error_sink.cpp).
+  std::unordered_map<std::string, uint64_t> shownMessages;
   std::string errorLogPath;            // empty: the settings folder
   std::string* checkResult = nullptr;  // set during a script check
 

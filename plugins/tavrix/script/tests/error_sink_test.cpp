@@ -34,6 +34,29 @@ TEST(QuarbelErrorSink, ShowsMessagesOnlyWhileDebuggingIsOn) {
   EXPECT_EQ(log.takeLog(), expected);
 }
 
+// A move script fails once per pixel: each message is shown once, its repeats only counted.
+TEST(QuarbelErrorSink, RepeatedMessagesAreCountedNotShown) {
+  MessageLog log;
+  Expression divide("(/ 1 0)");
+  Expression remainder("(% 1 0)");
+  const std::string divideBox = "Quarbel Runtime Error\nSciprt: Internal\n\nDivide by Zero (/)\n";
+  const std::string remainderBox = "Quarbel Runtime Error\nSciprt: Internal\n\nDivide by Zero (Mod)\n";
+  ::testing::internal::CaptureStderr();
+  for (int i = 0; i < 1234; ++i) {
+    divide();
+    remainder();
+  }
+  const std::string shown = ::testing::internal::GetCapturedStderr();
+  std::string expected = divideBox + "\n" + remainderBox + "\n";
+  for (const char* count : {"10", "100", "1000"}) {
+    for (const std::string& box : {divideBox, remainderBox}) {
+      expected += box + "(repeated " + count + " times since)\n\n";
+    }
+  }
+  EXPECT_EQ(shown, expected);
+  EXPECT_EQ(log.takeLog(), expected);
+}
+
 TEST(QuarbelErrorSink, PutsTheLogBesideTheSettingsFile) {
   SetErrorLogBeside("/some/folder/kelvara.ini");
   EXPECT_EQ(ErrorLogPath(), std::string("/some/folder/") + ErrorLogFileName);

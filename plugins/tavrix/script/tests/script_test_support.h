@@ -63,6 +63,7 @@ class MessageLog {
     text << in.rdbuf();
     in.close();
     std::filesystem::remove(path);
+    ForgetShownMessages();  // the next message is shown even when it equals an earlier one
     return text.str();
   }
 

@@ -1,0 +1,48 @@
+#include "tavrix_test_support.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "request_block.h"
+
+namespace tavrix::testing_support {
+namespace {
+
+// Every test program uses a request block of its own, so parallel tests and a running saver never
+// see each other's requests; it is removed when the program ends.
+class PrivateRequestBlock : public ::testing::Environment {
+ public:
+  PrivateRequestBlock() { setenv(RequestBlockVariable, PrivateRequestBlockName().c_str(), 1); }
+  void TearDown() override {
+    const std::string name = PrivateRequestBlockName();
+    shm_unlink(name.c_str());
+    shm_unlink((name + "-" + std::to_string(geteuid())).c_str());
+  }
+};
+
+const auto* const privateBlock = ::testing::AddGlobalTestEnvironment(new PrivateRequestBlock);
+
+}  // namespace
+
+std::string PrivateRequestBlockName() { return "/tavrixTest-" + std::to_string(getpid()); }
+
+TemporaryFolder::TemporaryFolder() {
+  const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  path_ = std::filesystem::temp_directory_path() /
+          ("tavrix-" + std::to_string(getpid()) + "-" + (test ? test->name() : "test"));
+  std::filesystem::remove_all(path_);
+  std::filesystem::create_directories(path_);
+}
+
+TemporaryFolder::~TemporaryFolder() { std::filesystem::remove_all(path_); }
+
+std::string TemporaryFolder::file(const std::string& name, const std::string& text) const {
+  const std::filesystem::path file = path_ / name;
+  std::filesystem::create_directories(file.parent_path());
+  std::ofstream(file) << text;
+  return file.string();
+}
+
+}  // namespace tavrix::testing_support
