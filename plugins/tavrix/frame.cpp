@@ -37,6 +37,7 @@ void DrawFrame(State& state, uint32_t* pixels, int32_t width, int32_t height, in
   if (width == 0 || height == 0) return;
   state.frame = FrameGeometry(pixels, width, height, pitch, state.settings.letterBox);
   state.audio = data;
+  state.now = data.milliseconds;
   quarbel::UpdateAudioMeasures(data);
   StepPaletteScheduler(state);
   const bool visible = state.frame.height > 0;

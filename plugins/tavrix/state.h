@@ -38,9 +38,11 @@ struct State {
   Settings settings;
   platform::settings::KeyMarks settingsToWrite;
 
-  // The tick count every scheduler reads (ms), and the clock of the map budget (ms); tests set
-  // their own.
-  uint32_t (*tickCount)() = platform::tickCount;
+  // The time of this frame, ms: the frame data's millisecond clock, which every scheduler and
+  // script clock reads. In the saver it is the engine's running time; in an offline render it is
+  // video time, so holds and fades there last as long as on screen.
+  uint32_t now = 0;
+  // The clock of the map computation's budget, ms: real time, whatever the frame time.
   double (*budgetClock)() = PreciseMilliseconds;
   int threads = platform::processorCount();  // for resampling and showing the picture
 

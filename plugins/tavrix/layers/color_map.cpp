@@ -118,7 +118,7 @@ void MixPalettes(const Palette& a, const Palette& b, int32_t m, Palette& live) {
 void StepPaletteScheduler(State& state) {
   PaletteScheduler& p = state.palettes;
   const Settings& s = state.settings;
-  const uint32_t now = state.tickCount();
+  const uint32_t now = state.now;
   const int32_t holdTime = s.totalMayhem ? 250 : -1;  // -1: a fresh randomised hold
   bool force = false;
   if (state.scripts.requestPending(ScriptKind::Color)) p.phaseEnd = now;

@@ -28,11 +28,13 @@ void chooseMoveScript(State& state, bool keepShownName) {
   if (chosen) SetUpMoveScript(*chosen);
 }
 
-// New maps for a new size, as at the first frame. A script asked for just before keeps its turn.
+// New maps for a new size, as at the first frame. A script asked for just before keeps its turn,
+// its 25 ms budget and its immediate showing.
 void allocateMaps(State& state, int32_t width, int32_t height, uint32_t now) {
   MapScheduler& maps = state.maps;
   const Settings& s = state.settings;
   const size_t size = static_cast<size_t>(width) * height;
+  const bool requested = maps.computingRequested && maps.computingScript;
   maps.width = width;
   maps.height = height;
   maps.mapA.assign(size, {0, 0});
@@ -43,14 +45,14 @@ void allocateMaps(State& state, int32_t width, int32_t height, uint32_t now) {
     FillZoomMap(maps.mapA, width, height);
     if (s.constantMerge) maps.mapB = maps.mapA;
     maps.fading = false;
-    if (!maps.computingRequested) chooseMoveScript(state, false);
-    maps.computeBudget = 15;
-    maps.rowsDone = 0;
-    maps.phaseEnd = now + halfHold(s);
+    if (!requested) {
+      chooseMoveScript(state, false);
+      maps.computeBudget = 15;
+      maps.phaseEnd = now + halfHold(s);
+    }
     maps.fadeDuration = fade(s);
   } else {
-    if (!maps.computingRequested) chooseMoveScript(state, false);
-    maps.rowsDone = 0;
+    if (!requested) chooseMoveScript(state, false);
     maps.mapReady = false;
     maps.computeBudget = 25;
     maps.fading = false;
@@ -134,7 +136,7 @@ void stepOneAfterAnother(State& state, uint32_t now) {
 
 void StepMapScheduler(State& state) {
   MapScheduler& maps = state.maps;
-  const uint32_t now = state.tickCount();
+  const uint32_t now = state.now;
   const int32_t width = state.frame.width, height = state.frame.height;
   if (state.scripts.requestPending(ScriptKind::Move)) {
     chooseMoveScript(state, false);

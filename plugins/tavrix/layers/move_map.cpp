@@ -115,11 +115,13 @@ int ComputeMapRows(State& state, double budget) {
     bool finished = true;
     MapEntry* entries = target.data() + static_cast<size_t>(row) * width;
     for (int32_t column = maps.resumeColumn; column < width; ++column) {
-      elapsed = state.budgetClock() - start;
-      if (elapsed > budget) {
-        maps.resumeColumn = column;
-        finished = false;
-        break;
+      if ((column - maps.resumeColumn) % MapClockInterval == 0) {
+        elapsed = state.budgetClock() - start;
+        if (elapsed > budget) {
+          maps.resumeColumn = column;
+          finished = false;
+          break;
+        }
       }
       entries[column] = SourcePoint(*script, width, height, column, row);
     }
@@ -134,10 +136,11 @@ int ComputeMapRows(State& state, double budget) {
 
 namespace {
 
-// One row of the resampling: bilinear in 16.16 from `from`, then decayed, into `to`.
+// Rows of the resampling: bilinear in 16.16 from `from`, then decayed, into `to`. With Blend the
+// source is the weighted mean of the two maps' entries.
+template <bool Blend>
 void resampleRows(const MapScheduler& maps, const DecayTable& decay, const uint8_t* from,
                   uint8_t* to, int32_t width, int32_t firstRow, int32_t endRow) {
-  const bool blend = maps.fading && maps.blendWeight > 0 && maps.blendWeight < 255;
   const uint64_t weightA = static_cast<uint64_t>(maps.blendWeight), weightB = 256 - weightA;
   for (int32_t row = firstRow; row < endRow; ++row) {
     const size_t rowStart = static_cast<size_t>(row) * width;
@@ -146,12 +149,10 @@ void resampleRows(const MapScheduler& maps, const DecayTable& decay, const uint8
     uint8_t* out = to + rowStart;
     for (int32_t column = 0; column < width; ++column) {
       uint32_t sx = static_cast<uint32_t>(a[column].x), sy = static_cast<uint32_t>(a[column].y);
-      if (blend) {
+      if constexpr (Blend) {
         // Unsigned shifts; 64 bits so that pictures wider than 4096 pixels cannot wrap.
-        sx = static_cast<uint32_t>(((static_cast<uint32_t>(b[column].x) >> 4) * weightB +
-                                    (static_cast<uint32_t>(a[column].x) >> 4) * weightA) >> 4);
-        sy = static_cast<uint32_t>(((static_cast<uint32_t>(b[column].y) >> 4) * weightB +
-                                    (static_cast<uint32_t>(a[column].y) >> 4) * weightA) >> 4);
+        sx = static_cast<uint32_t>(((static_cast<uint32_t>(b[column].x) >> 4) * weightB + (sx >> 4) * weightA) >> 4);
+        sy = static_cast<uint32_t>(((static_cast<uint32_t>(b[column].y) >> 4) * weightB + (sy >> 4) * weightA) >> 4);
       }
       const int32_t fx = static_cast<int32_t>(sx & 65535), fy = static_cast<int32_t>(sy & 65535);
       // The right neighbour of the last column is the next row's first pixel; below the last
@@ -178,8 +179,13 @@ void ApplyMoveMap(State& state) {
   } else {
     const uint8_t* from = pictures.current();
     uint8_t* to = pictures.other();
+    const bool blend = maps.fading && maps.blendWeight > 0 && maps.blendWeight < 255;
     platform::forEachRowBand(height, state.threads, 64, [&](int32_t first, int32_t end) {
-      resampleRows(maps, state.decay, from, to, width, first, end);
+      if (blend) {
+        resampleRows<true>(maps, state.decay, from, to, width, first, end);
+      } else {
+        resampleRows<false>(maps, state.decay, from, to, width, first, end);
+      }
     });
   }
   pictures.swap();

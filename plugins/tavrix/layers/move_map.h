@@ -83,6 +83,11 @@ void SetUpMoveScript(Script& script);
 // The map entry of column, row for a W x H area (the script's move runs when it has one).
 MapEntry SourcePoint(Script& script, int32_t width, int32_t height, int32_t column, int32_t row);
 
+// Pixels computed between two readings of the budget clock: a pixel costs about 0.1 us and a
+// reading a fifth of that, so the budget is tested before every 8th pixel and overrun by well
+// under 1 us.
+inline constexpr int32_t MapClockInterval = 8;
+
 // 1 when the map being computed is complete, 0 when the budget (ms) ran out first, -1 without a
 // move script.
 int ComputeMapRows(State& state, double budget);

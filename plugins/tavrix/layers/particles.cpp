@@ -63,7 +63,7 @@ void DrawParticles(State& state, Script& script, double fadeFraction) {
   if (!b.draw) return;
   quarbel::ScriptContext& context = *script.context;
   quarbel::LoadAudioMeasures(context);
-  *b.time = b.clock.seconds(state.tickCount(), b.relativeTime);
+  *b.time = b.clock.seconds(state.now, b.relativeTime);
   if (b.newFrame) quarbel::Evaluate(context, b.newFrame);
   const Canvas canvas = state.canvas();
   double hs = canvas.width / 2.0, vs = canvas.height / 2.0;
@@ -84,7 +84,7 @@ void DrawParticles(State& state, Script& script, double fadeFraction) {
 void StepParticles(State& state) {
   ParticleLayer& layer = state.particles;
   const Settings& s = state.settings;
-  const uint32_t now = state.tickCount();
+  const uint32_t now = state.now;
   bool spawnNow = false;
   if (state.scripts.requestPending(ScriptKind::Particle)) {
     for (ParticleSlot& slot : layer.slots) slot = ParticleSlot{};

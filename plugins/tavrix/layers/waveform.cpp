@@ -89,7 +89,7 @@ void DrawWaveform(State& state, Script& script, WaveformCapture* capture) {
   if (!b.waveform) return;
   quarbel::ScriptContext& context = *script.context;
   quarbel::LoadAudioMeasures(context);
-  *b.time = b.clock.seconds(state.tickCount(), b.relativeTime);
+  *b.time = b.clock.seconds(state.now, b.relativeTime);
   if (b.newline) quarbel::Evaluate(context, b.newline);
   const Canvas canvas = state.canvas();
   double hs = canvas.width / 2.0, vs = canvas.height / 2.0;
@@ -158,7 +158,7 @@ void DrawMorph(const Canvas& canvas, const WaveformCapture& oldCapture,
 void StepWaveformScheduler(State& state) {
   WaveformScheduler& w = state.waveforms;
   const Settings& s = state.settings;
-  const uint32_t now = state.tickCount();
+  const uint32_t now = state.now;
   if (state.scripts.requestPending(ScriptKind::Waveform)) w.phaseEnd = now;
   if (!w.currentScript) {
     w.currentScript = chooseWaveformScript(state);

@@ -11,7 +11,6 @@ namespace tavrix {
 namespace {
 
 using testing_support::compiled;
-using testing_support::testTicks;
 
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double Infinity = std::numeric_limits<double>::infinity();
@@ -90,7 +89,7 @@ TEST(TavrixColorMap, SchedulerCrossFadesToTheNextScript) {
   Script& red = compiled(state.scripts, "(declare color (set $r 1))", "red.tcs");
   Script& blue = compiled(state.scripts, "(declare color (set $b 1))", "blue.tcs");
   state.scripts.list(ScriptKind::Color) = {&red, &blue};
-  testTicks = 100000;
+  state.now = 100000;
   StepPaletteScheduler(state);
   PaletteScheduler& p = state.palettes;
   ASSERT_NE(p.currentScript, nullptr);
@@ -98,17 +97,17 @@ TEST(TavrixColorMap, SchedulerCrossFadesToTheNextScript) {
   EXPECT_EQ(p.live[7], first);
   EXPECT_EQ(p.colorName, p.currentScript->name());
   EXPECT_FALSE(p.fading);
-  testTicks = p.phaseEnd;
+  state.now = p.phaseEnd;
   StepPaletteScheduler(state);
   ASSERT_TRUE(p.fading);
   ASSERT_NE(p.nextScript, nullptr);
   const uint32_t length = p.phaseEnd - p.phaseStart;
-  testTicks = p.phaseStart + length / 2;
+  state.now = p.phaseStart + length / 2;
   StepPaletteScheduler(state);
   Palette expected{};
   MixPalettes(p.paletteA, p.paletteB, static_cast<int32_t>(int64_t{length / 2} * 256 / length), expected);
   EXPECT_EQ(p.live, expected);
-  testTicks = p.phaseEnd;
+  state.now = p.phaseEnd;
   StepPaletteScheduler(state);
   EXPECT_FALSE(p.fading);
   EXPECT_EQ(p.currentScript, p.nextScript);

@@ -9,7 +9,6 @@ namespace tavrix {
 namespace {
 
 using testing_support::compiled;
-using testing_support::testTicks;
 
 bool sameMap(const MoveMap& a, const MoveMap& b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](const MapEntry& x, const MapEntry& y) {
@@ -39,16 +38,16 @@ class TavrixMapScheduler : public ::testing::Test {
 };
 
 TEST_F(TavrixMapScheduler, TitleScreenUntilTheFirstMapIsReadyAndTimeHasPassed) {
-  testTicks = 1000;
+  state.now = 1000;
   StepMapScheduler(state);
   EXPECT_FALSE(state.maps.mapReady);
   EXPECT_EQ(state.maps.computeBudget, 25);
   EXPECT_EQ(state.maps.rowsDone, Height) << "computed at once (the budget clock stands still)";
   EXPECT_EQ(state.maps.shownName, "None");
-  testTicks = 2499;
+  state.now = 2499;
   StepMapScheduler(state);
   EXPECT_FALSE(state.maps.mapReady) << "the title shows for at least 1500 ms";
-  testTicks = 2500;
+  state.now = 2500;
   StepMapScheduler(state);
   EXPECT_TRUE(state.maps.mapReady);
   EXPECT_TRUE(state.maps.fading);
@@ -57,25 +56,25 @@ TEST_F(TavrixMapScheduler, TitleScreenUntilTheFirstMapIsReadyAndTimeHasPassed) {
   EXPECT_TRUE(std::all_of(state.maps.mapA.begin(), state.maps.mapA.end(),
                           [](const MapEntry& e) { return e.x == 0 && e.y == 0; }))
       << "on this frame every pixel takes the top-left pixel: the title vanishes";
-  testTicks = 2533;
+  state.now = 2533;
   StepMapScheduler(state);
   EXPECT_FALSE(state.maps.fading);
   EXPECT_TRUE(sameMap(state.maps.mapA, squeezeMap)) << "the first real map is in use";
   EXPECT_EQ(state.maps.shownName, "squeeze.tms");
   EXPECT_EQ(state.maps.computeBudget, 5);
-  EXPECT_GE(static_cast<int32_t>(state.maps.phaseEnd - testTicks), 150 * 100 / 2);
+  EXPECT_GE(static_cast<int32_t>(state.maps.phaseEnd - state.now), 150 * 100 / 2);
 }
 
 TEST_F(TavrixMapScheduler, WithoutAScriptThePictureKeepsItsMap) {
   state.settings.disableTitleScreen = true;
   state.scripts.list(ScriptKind::Move).clear();
-  testTicks = 0;
+  state.now = 0;
   StepMapScheduler(state);
   MoveMap zoom;
   FillZoomMap(zoom, Width, Height);
   EXPECT_TRUE(sameMap(state.maps.mapA, zoom)) << "the zoom map shows from the first frame";
   EXPECT_EQ(state.maps.computingScript, nullptr);
-  for (testTicks = 33; testTicks < 400; testTicks += 33) StepMapScheduler(state);
+  for (state.now = 33; state.now < 400; state.now += 33) StepMapScheduler(state);
   EXPECT_TRUE(sameMap(state.maps.mapA, zoom));
   EXPECT_FALSE(state.maps.fading);
 }
@@ -83,11 +82,11 @@ TEST_F(TavrixMapScheduler, WithoutAScriptThePictureKeepsItsMap) {
 TEST_F(TavrixMapScheduler, TotalMayhemTakesEachMapTheMomentItIsComplete) {
   state.settings.totalMayhem = state.settings.constantMerge = state.settings.disableTitleScreen = true;
   testing_support::budgetStep = 1;  // 15 ms per frame: about 15 pixels
-  testTicks = 0;
+  state.now = 0;
   MoveMap zoom;
   FillZoomMap(zoom, Width, Height);
   int rotations = 0;
-  for (int frame = 0; frame < 100 && rotations < 2; ++frame, testTicks += 33) {
+  for (int frame = 0; frame < 100 && rotations < 2; ++frame, state.now += 33) {
     const int32_t rowsBefore = state.maps.mapA.empty() ? 0 : state.maps.rowsDone;
     const MapEntry* computingBefore = state.maps.mapC.data();
     StepMapScheduler(state);
@@ -96,7 +95,7 @@ TEST_F(TavrixMapScheduler, TotalMayhemTakesEachMapTheMomentItIsComplete) {
       ++rotations;
       EXPECT_EQ(state.maps.blendWeight, 255);
       EXPECT_TRUE(sameMap(state.maps.mapB, squeezeMap)) << "the new map joins the blend at once";
-      EXPECT_EQ(state.maps.phaseEnd, testTicks + 1);
+      EXPECT_EQ(state.maps.phaseEnd, state.now + 1);
       EXPECT_EQ(state.maps.computeBudget, 15);
       continue;
     }
@@ -113,19 +112,19 @@ TEST_F(TavrixMapScheduler, ARequestedScriptIsComputedAtOnceAndNotLostInAFade) {
   state.scripts.fill(root.path().string());
   ASSERT_TRUE(state.scripts.requests().open());
   state.settings.disableTitleScreen = true;
-  testTicks = 0;
+  state.now = 0;
   StepMapScheduler(state);
-  testTicks = 20000;  // past any hold: the first map is complete, the fade starts
+  state.now = 20000;  // past any hold: the first map is complete, the fade starts
   StepMapScheduler(state);
   ASSERT_TRUE(state.maps.fading);
   state.scripts.requests().queue(ScriptKind::Move, "asked.req");
-  testTicks += 33;
+  state.now += 33;
   StepMapScheduler(state);
   ASSERT_NE(state.maps.computingScript, nullptr);
   EXPECT_EQ(state.maps.computingScript->name(), "asked.req");
   EXPECT_EQ(state.maps.computeBudget, 25);
   EXPECT_TRUE(state.maps.fading) << "the fade goes on";
-  testTicks += 10000;  // the fade ends; the requested map is computed and shown at once
+  state.now += 10000;  // the fade ends; the requested map is computed and shown at once
   StepMapScheduler(state);
   EXPECT_TRUE(state.maps.fading);
   for (const MapEntry& e : state.maps.mapB) ASSERT_EQ(e.x, 0) << "the requested map fades in";

@@ -180,7 +180,7 @@ TEST(TavrixMoveMap, ComputingSpreadsOverCallsWithinTheBudget) {
   ScriptSets sets;
   prepare(state, 30, 20);
   state.budgetClock = testing_support::steppingBudgetClock;
-  testing_support::budgetStep = 0.25;  // every pixel costs a quarter of a millisecond
+  testing_support::budgetStep = 1;  // every reading of the clock finds 1 ms more
   Script& script = compiled(sets, "(declare move (set $srcX (* $x 0.5)) (set $srcY (sin $y)))");
   state.maps.computingScript = &script;
   SetUpMoveScript(script);
@@ -190,9 +190,10 @@ TEST(TavrixMoveMap, ComputingSpreadsOverCallsWithinTheBudget) {
     ASSERT_LT(calls, 1000);
   }
   EXPECT_EQ(result, 1);
-  // 600 pixels at four per millisecond, 5 ms per call: about 30 calls.
-  EXPECT_GE(calls, 25);
-  EXPECT_LE(calls, 35);
+  // A 5 ms budget lets about five readings pass, each after 8 pixels: 40 pixels per call, give
+  // or take the readings at the start of each row.
+  EXPECT_GE(calls, 600 / (8 * MapClockInterval));
+  EXPECT_LE(calls, 600 / (4 * MapClockInterval));
   const MoveMap whole = mapOf(script, 30, 20);
   for (size_t i = 0; i < whole.size(); ++i) {
     ASSERT_EQ(state.maps.mapB[i].x, whole[i].x) << i;

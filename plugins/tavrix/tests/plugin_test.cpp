@@ -4,11 +4,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <thread>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -164,13 +162,12 @@ TEST_F(TavrixPlugin, ServesAColourRequestQueuedByAnotherProcess) {
   const auto [answer, status] = callFromAnotherProcess(NextColorScript, "blue.requested");
   EXPECT_EQ(answer, "Next Color Script Set");
   EXPECT_EQ(status, 0);
-  // The request ends the hold at once; the fade lasts 0.5 to 1.5 s.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  // The request ends the hold at once; the fade lasts 0.5 to 1.5 s of frame time.
   bool blue = false;
-  while (!blue && std::chrono::steady_clock::now() < deadline) {
+  for (int frame = 1; frame <= 100 && !blue; ++frame) {
+    data.milliseconds = frame * 33;
     picture.render(plugin, data);
     blue = allPixels(0x0000FF);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   EXPECT_TRUE(blue) << "the requested script took over";
 }

@@ -12,18 +12,14 @@
 
 namespace tavrix::testing_support {
 
-// The tick count every test state reads, ms; tests move it by hand.
-inline uint32_t testTicks = 0;
-inline uint32_t fakeTickCount() { return testTicks; }
-
 // A budget clock that advances by `budgetStep` ms every time it is read.
 inline double budgetNow = 0;
 inline double budgetStep = 0;
 inline double steppingBudgetClock() { return budgetNow += budgetStep; }
 
-// A state on the test clocks, one thread, nothing drawn yet.
+// A state for a test that sets the time (state.now) itself; one thread, nothing drawn yet.
 inline void useTestClocks(State& state) {
-  state.tickCount = fakeTickCount;
+  state.now = 0;
   state.threads = 1;
 }
 
