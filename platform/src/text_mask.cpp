@@ -1,5 +1,7 @@
 #include "platform/text_mask.h"
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <climits>
 #include <mutex>
@@ -14,6 +16,7 @@ namespace platform::text {
 namespace {
 
 constexpr int DefaultPixelHeight = 16;
+constexpr const char* FontconfigLibrary = "libfontconfig.so.1";
 constexpr char32_t ReplacementCharacter = 0xFFFD;
 
 // The font libraries of this process. Fontconfig gets a configuration of our own rather than the
@@ -26,6 +29,11 @@ struct FontLibraries {
   FT_Library freetype = nullptr;
 
   FontLibraries() {
+    // A plug-in that draws text may be loaded and unloaded many times in one process. Fontconfig
+    // keeps process-wide caches that only FcFini releases (which would pull them from under
+    // anyone else in the process); were libfontconfig unloaded together with the plug-in, they
+    // would be lost with every load. Keeping it loaded keeps them for the next load.
+    dlopen(FontconfigLibrary, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
     config = FcInitLoadConfigAndFonts();
     if (FT_Init_FreeType(&freetype) != 0) freetype = nullptr;
   }

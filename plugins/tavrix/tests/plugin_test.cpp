@@ -108,6 +108,18 @@ TEST_F(TavrixPlugin, ApiAnswers) {
   EXPECT_FALSE(block.pending(ScriptKind::Particle));
 }
 
+TEST_F(TavrixPlugin, EveryShippedScriptCompiles) {
+  int scripts = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(TAVRIX_SCRIPT_LIBRARY)) {
+    if (!entry.is_regular_file()) continue;
+    int32_t status = -1;
+    EXPECT_EQ(apiAnswer(CheckScript, entry.path().c_str(), status), "File Passed") << entry.path();
+    EXPECT_EQ(status, 0) << entry.path();
+    ++scripts;
+  }
+  EXPECT_GT(scripts, 0) << "no scripts under " << TAVRIX_SCRIPT_LIBRARY;
+}
+
 TEST_F(TavrixPlugin, DrawsMovingColouredPicturesFromTheBuiltInScripts) {
   start("Disable Tavrix Title Screen (True-False)=True\n");
   Picture picture(160, 120, 163);

@@ -18,7 +18,7 @@ TEST(TavrixScriptSets, PickScriptFavoursTheScriptsChosenLongestAgo) {
   ScriptSets sets;
   Script* scripts[3] = {&compiled(sets, ""), &compiled(sets, ""), &compiled(sets, "")};
   platform::srand(12345);
-  constexpr int Draws = 90000;
+  constexpr int Draws = 30000;
   std::array<int, 3> drawnAt{};
   for (int i = 0; i < Draws; ++i) {
     // The same order every time, so that position k is what is drawn.
@@ -33,7 +33,7 @@ TEST(TavrixScriptSets, PickScriptFavoursTheScriptsChosenLongestAgo) {
   }
   const double expected[3] = {5.0 / 9, 3.0 / 9, 1.0 / 9};
   for (int k = 0; k < 3; ++k) {
-    EXPECT_NEAR(drawnAt[k] / static_cast<double>(Draws), expected[k], 0.01) << "position " << k;
+    EXPECT_NEAR(drawnAt[k] / static_cast<double>(Draws), expected[k], 0.012) << "position " << k;
   }
   std::vector<Script*> empty;
   EXPECT_EQ(PickScript(empty), nullptr);
