@@ -139,7 +139,7 @@ bool writeGallery(const std::string& scriptRoot, const std::string& outFolder, s
           "each colour script's palette runs from intensity 0 on the left to 255 on the right, as\n"
           "it is 10 seconds after the script starts. Scripts that draw random constants when they\n"
           "start look different every time they are chosen; these pictures show one draw.\n\n"
-          "Made with `kelvara-script gallery --out docs/tavrix-scripts` from a build folder.\n\n";
+          "Made from the top of the repository with `build/kelvara-script gallery --out docs/tavrix-scripts`.\n\n";
 
   tavrix::State patternState;
   patternState.pictures.allocate(Width, Height);
