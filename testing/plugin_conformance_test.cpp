@@ -147,6 +147,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: plugin_conformance_tests PLUGIN-FILE\n");
     return 2;
   }
-  pluginPath = argv[1];
+  pluginPath = std::filesystem::absolute(argv[1]).string();
+  // The engine makes the plug-in's folder current before it creates the plug-in, so the pictures
+  // and data beside it are found: test it the same way.
+  std::filesystem::current_path(std::filesystem::path(pluginPath).parent_path());
   return RUN_ALL_TESTS();
 }
