@@ -9,6 +9,10 @@
 #include <fstream>
 #include <sstream>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include "platform/profile.h"
 #include "platform/settings_table.h"
 
@@ -209,6 +213,10 @@ locale_t decimalCommaLocale(const fs::path& folder) {
                               (folder / "comma.UTF-8").string() + "' >/dev/null 2>&1";
   [[maybe_unused]] const int ignored = std::system(command.c_str());  // warns: other categories
   setenv("LOCPATH", folder.c_str(), 1);
+#if defined(__SANITIZE_ADDRESS__)
+  // Some C libraries keep the search path LOCPATH names for good when a locale is made from it.
+  const __lsan::ScopedDisabler librarysOwnPathList;
+#endif
   locale_t made = newlocale(LC_NUMERIC_MASK, "comma.UTF-8", nullptr);
   unsetenv("LOCPATH");
   return made;
