@@ -283,7 +283,9 @@ pa_simple* openClickPlayer(int& error) {
   pa_buffer_attr buffering{};
   buffering.maxlength = static_cast<uint32_t>(-1);
   buffering.tlength = static_cast<uint32_t>(pa_usec_to_bytes(10000, &format));
-  buffering.prebuf = static_cast<uint32_t>(-1);
+  // No pre-buffering: after an underrun (a busy machine) the server would otherwise wait for
+  // 10 ms of new sound and keep a 0.7 ms click back for good.
+  buffering.prebuf = 0;
   buffering.minreq = static_cast<uint32_t>(-1);
   buffering.fragsize = static_cast<uint32_t>(-1);
   return pa_simple_new(nullptr, "Kelvara latency test", PA_STREAM_PLAYBACK, TestSink, "click",
