@@ -110,7 +110,7 @@ TEST_F(TavrixMapScheduler, ARequestedScriptIsComputedAtOnceAndNotLostInAFade) {
   testing_support::TemporaryFolder root;
   root.file("Moves/asked.req", "(declare move (set $srcX -1))");
   state.scripts.fill(root.path().string());
-  ASSERT_TRUE(state.scripts.requests().open());
+  testing_support::OpenEmptyRequestBlock(state.scripts.requests());
   state.settings.disableTitleScreen = true;
   state.now = 0;
   StepMapScheduler(state);

@@ -90,11 +90,7 @@ TEST_F(TavrixPlugin, ApiAnswers) {
       {0xFFFFFFFF, nullptr, -1, "Unknown API function"},
   };
   RequestBlock block;
-  ASSERT_TRUE(block.open());
-  for (int k = 0; k < ScriptKindCount; ++k) {
-    while (block.take(static_cast<ScriptKind>(k))) {
-    }
-  }
+  testing_support::OpenEmptyRequestBlock(block);
   for (const auto& c : cases) {
     int32_t status = 0;
     EXPECT_EQ(apiAnswer(c.type, c.data, status), c.answer) << c.type << " " << (c.data ? c.data : "null");

@@ -111,7 +111,7 @@ TEST(TavrixScriptSets, ChooseServesARequestAndFallsBackWhenItIsRefused) {
   root.file("outside.tcs", "(declare color)");
   ScriptSets sets;
   sets.fill(root.path().string());
-  ASSERT_TRUE(sets.requests().open());
+  testing_support::OpenEmptyRequestBlock(sets.requests());
 
   ASSERT_TRUE(sets.requests().queue(ScriptKind::Color, "asked.for"));
   Script* asked = sets.choose(ScriptKind::Color);

@@ -28,6 +28,14 @@ const auto* const privateBlock = ::testing::AddGlobalTestEnvironment(new Private
 
 std::string PrivateRequestBlockName() { return "/tavrixTest-" + std::to_string(getpid()); }
 
+void OpenEmptyRequestBlock(RequestBlock& block) {
+  ASSERT_TRUE(block.open());
+  for (int k = 0; k < ScriptKindCount; ++k) {
+    while (block.take(static_cast<ScriptKind>(k))) {
+    }
+  }
+}
+
 TemporaryFolder::TemporaryFolder() {
   const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
   path_ = std::filesystem::temp_directory_path() /

@@ -46,4 +46,8 @@ class TemporaryFolder {
 // The name of this test program's private request block ("/tavrixTest-<pid>").
 std::string PrivateRequestBlockName();
 
+// Opens `block` on the private request block with nothing pending (earlier tests of the same
+// program may have left requests).
+void OpenEmptyRequestBlock(RequestBlock& block);
+
 }  // namespace tavrix::testing_support
