@@ -90,7 +90,9 @@ TEST_F(TavrixParticles, ARequestClearsEverySlotAndStartsTheRequestedScript) {
   state.scripts.fill(root.path().string());
   testing_support::OpenEmptyRequestBlock(state.scripts.requests());
   state.settings.spawnChance = 1;
-  for (int i = 0; i < 3; ++i) {
+  // A pick of a script that already runs spawns nothing, so how many attempts fill the three
+  // slots depends on the generator's earlier draws.
+  for (int attempt = 0; attempt < 200 && state.particles.activeCount < 3; ++attempt) {
     state.now += 1001;
     StepParticles(state);
   }
