@@ -1,37 +1,98 @@
 #!/usr/bin/env bash
-# Runs the optimised saver on a private Xvfb display (1920x1080) with the demo music playing into
-# a private PulseAudio server, for a number of seconds, and prints the saver's render-loop
-# counters and its resident size every 10 seconds.
+# Measures the optimised saver on a private Xvfb display (1920x1080) with a private PulseAudio
+# server.
+#
 #   tools/measure-saver.sh SECONDS [PLUGIN] [DISPLAY-NUMBER]
-# Needs a built tree in build/ (./scripts/run builds it).
+#       Plays the demo music for SECONDS, prints the saver's resident size every 10 seconds and
+#       its render-loop counters at the end.
+#   tools/measure-saver.sh --start-up RUNS [PLUGIN] [DISPLAY-NUMBER]
+#       Starts the saver RUNS times with each of two settings files: as "Save And Close" writes
+#       it (display name and file of the plug-in) and as older versions wrote it (display name
+#       only). Each run ends at the first frame; prints, per run and as medians, the time from
+#       program start to the first frame and the part of it from the saver window's first
+#       activation (its start sequence: settings, capture, plug-in, first tick).
+#
+# PLUGIN is a display name (default Grambel). Needs a built tree in build/ (./scripts/run builds
+# it). $KELVARA_SAVER_PROGRAM names another program to measure (default build/ssKelvara); it
+# finds its plug-ins in the Plugins/ folder beside it.
 set -u
 cd "$(dirname "$0")/.."
-seconds=${1:?usage: tools/measure-saver.sh SECONDS [PLUGIN] [DISPLAY-NUMBER]}
+mode=loop
+if [ "${1:-}" = "--start-up" ]; then
+  mode=start-up
+  shift
+fi
+count=${1:?usage: tools/measure-saver.sh [--start-up RUNS | SECONDS] [PLUGIN] [DISPLAY-NUMBER]}
 plugin=${2:-Grambel}
 number=${3:-93}
+program=${KELVARA_SAVER_PROGRAM:-build/ssKelvara}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/config/Vantrel/Kelvara"
+settings="$work/config/Vantrel/Kelvara/ssKelvara.ini"
+mkdir -p "$(dirname "$settings")"
 Xvfb ":$number" -screen 0 1920x1080x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
 xvfb=$!
 eval "$(host/audio/testing/start-test-pulse.sh start "$work/pulse" $$)"
 export PULSE_SERVER PULSE_CLIENTCONFIG
-printf '[Settings]\nActivePlugin=%s\n' "$plugin" >"$work/config/Vantrel/Kelvara/ssKelvara.ini"
+export DISPLAY=":$number" XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work" KELVARA_SAVER_STATISTICS=1
+sleep 1
+xdotool mousemove 100 100
+
+finish() {
+  kill $xvfb 2>/dev/null
+  host/audio/testing/start-test-pulse.sh stop "$work/pulse"
+}
+
+# One saver start until its first frame (at most 60 s); prints the milliseconds from program
+# start to the first frame and those of the start sequence, or "failed failed".
+start_once() {
+  "$program" /s 2>"$work/saver.log" &
+  local saver=$! waited=0
+  until grep -q "first frame" "$work/saver.log" || [ $waited -ge 600 ]; do
+    sleep 0.1
+    waited=$((waited + 1))
+  done
+  xdotool key space
+  wait $saver
+  sed -n 's/.*first frame \([0-9.]*\) ms after program start (start sequence from \([0-9.]*\) ms.*/\1 \2/p' \
+    "$work/saver.log" | awk '{ printf "%.1f %.1f\n", $1, $1 - $2 }' | grep . || echo failed failed
+}
+
+median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+if [ "$mode" = start-up ]; then
+  # The file "Save And Close" stores for the plug-in: the first in scan order with that name;
+  # here the build tree's file named after the plug-in.
+  file=$(find "$PWD/build/Plugins" -type f -iname "$plugin.*" | head -n 1)
+  echo "plug-in: $plugin ($file); $(find build/Plugins -type f \( -name '*.svp' -o -name '*.dll' \) | wc -l) plug-in files in build/Plugins"
+  for variant in saved older; do
+    printf '[Settings]\nActivePlugin=%s\n' "$plugin" >"$settings"
+    [ "$variant" = saved ] && printf 'ActivePluginFile=%s\n' "$file" >>"$settings"
+    : >"$work/times"
+    for ((run = 0; run < count; run++)); do start_once >>"$work/times"; done
+    echo "settings $variant: first frame after program start, ms: $(cut -d' ' -f1 "$work/times" | tr '\n' ' ')" \
+         "median $(cut -d' ' -f1 "$work/times" | grep -v failed | median)"
+    echo "settings $variant: start sequence, ms: $(cut -d' ' -f2 "$work/times" | tr '\n' ' ')" \
+         "median $(cut -d' ' -f2 "$work/times" | grep -v failed | median)"
+  done
+  finish
+  exit 0
+fi
+
+printf '[Settings]\nActivePlugin=%s\n' "$plugin" >"$settings"
 build/kelvara-render --plugin Grambel --out "$work/music.mp4" >/dev/null 2>&1
 ffmpeg -loglevel error -y -i "$work/music.mp4" -vn "$work/music.wav"
-export DISPLAY=":$number" XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work" KELVARA_SAVER_STATISTICS=1
 (while true; do paplay "$work/music.wav"; done) &
 music=$!
-xdotool mousemove 100 100
-build/ssKelvara /s 2>"$work/saver.log" &
+"$program" /s 2>"$work/saver.log" &
 saver=$!
 start=$(date +%s)
-while [ $(($(date +%s) - start)) -lt "$seconds" ]; do
+while [ $(($(date +%s) - start)) -lt "$count" ]; do
   sleep 10
   echo "$(($(date +%s) - start)) s: $(grep VmRSS /proc/$saver/status)"
 done
 xdotool key space
 wait $saver
-pkill -P $music; kill $music $xvfb 2>/dev/null
-host/audio/testing/start-test-pulse.sh stop "$work/pulse"
+pkill -P $music; kill $music 2>/dev/null
+finish
 cat "$work/saver.log"

@@ -3,6 +3,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -18,6 +19,16 @@ namespace host {
 namespace {
 
 constexpr int64_t FocusSettleMs = 200;
+
+// Start-up figures count from the program's static initialisation, just after the loader.
+const std::chrono::steady_clock::time_point programLoaded = std::chrono::steady_clock::now();
+
+double msSinceProgramLoaded() {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - programLoaded)
+      .count();
+}
+
+bool statisticsWanted() { return std::getenv("KELVARA_SAVER_STATISTICS") != nullptr; }
 
 int64_t nowMs() { return static_cast<int64_t>(SDL_GetTicks64()); }
 
@@ -144,6 +155,7 @@ void TFormMain::FormActivate() {
 void TFormMain::FormKeyDown() { Close(); }
 
 void TFormMain::Start() {
+  statistics_.startBeganMs = msSinceProgramLoaded();
   SDL_ShowCursor(SDL_DISABLE);
   settings_ = std::make_unique<TFormSettings>();
   settings_->LoadSettings(false);
@@ -167,12 +179,14 @@ void TFormMain::Start() {
     CaptureChannel = BASS_WASAPI_CHANNEL;
   }
 
+  statistics_.captureOpenedMs = msSinceProgramLoaded();
   SDL_PumpEvents();
   int width = 0, height = 0;
   SDL_GetWindowSize(window_, &width, &height);
   if (!settings_->StartSelectedPlugin(&sink_, width, height, CaptureChannel)) {
     showMessage("Error while starting visualization plugin.");
   }
+  statistics_.pluginStartedMs = msSinceProgramLoaded();
   timerEnabled_ = true;
   schedule_ = display::TickSchedule(nowMs(), TimerRendererInterval);
   statistics_.startedMs = nowMs();
@@ -189,13 +203,27 @@ void TFormMain::TimerRendererTimer() {
   try {
     BASS_SFX_PluginRender(settings_->ActivePluginHandle, CaptureChannel, nullptr);
     statistics_.pluginMs += engine::lastFrameTiming().pluginMs;
+    if (!statistics_.firstFrameReported && sink_.framesShown() > 0) reportFirstFrame();
   } catch (...) {
     // A failed frame is dropped; the next tick tries again.
   }
 }
 
+void TFormMain::reportFirstFrame() {
+  statistics_.firstFrameReported = true;
+  if (!statisticsWanted()) return;
+  const Statistics& s = statistics_;
+  const double firstFrameMs = msSinceProgramLoaded();
+  std::fprintf(stderr,
+               "ssKelvara statistics: first frame %.1f ms after program start (start sequence "
+               "from %.1f ms: settings and capture %.1f ms, plug-in %.1f ms, first tick and "
+               "frame %.1f ms)\n",
+               firstFrameMs, s.startBeganMs, s.captureOpenedMs - s.startBeganMs,
+               s.pluginStartedMs - s.captureOpenedMs, firstFrameMs - s.pluginStartedMs);
+}
+
 void TFormMain::reportStatistics() const {
-  if (!std::getenv("KELVARA_SAVER_STATISTICS") || statistics_.startedMs == 0) return;
+  if (!statisticsWanted() || statistics_.startedMs == 0) return;
   const double wallMs = static_cast<double>(nowMs() - statistics_.startedMs);
   const double cpuMs = processCpuMs() - statistics_.startedCpuMs;
   std::fprintf(stderr,

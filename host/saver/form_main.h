@@ -55,6 +55,7 @@ class TFormMain {
   void Start();
   void handleWindowEvent(const SDL_Event& event);
   void reportStatistics() const;
+  void reportFirstFrame();
 
   SDL_Window* window_ = nullptr;
   bool closed_ = false;
@@ -69,7 +70,7 @@ class TFormMain {
   // altogether (not when it passed to a black cover): checked a moment after focus was lost.
   int64_t focusLostAtMs_ = -1;
 
-  // Counted for KELVARA_SAVER_STATISTICS (measurements of the render loop).
+  // Counted for KELVARA_SAVER_STATISTICS (measurements of the start and of the render loop).
   struct Statistics {
     int64_t ticks = 0;
     int64_t longestGapMs = 0;
@@ -77,6 +78,11 @@ class TFormMain {
     double pluginMs = 0;
     int64_t startedMs = 0;
     double startedCpuMs = 0;
+    // Milestones of the start, in ms since the program was loaded.
+    double startBeganMs = 0;     // first activation: the start sequence begins
+    double captureOpenedMs = 0;  // settings read, capture running
+    double pluginStartedMs = 0;  // the chosen plug-in created and started
+    bool firstFrameReported = false;
   } statistics_;
 };
 
