@@ -55,7 +55,7 @@ bool InstanceLock::acquire() {
 
 std::string openAudioLibrary(uint32_t libraryVersion) {
   if ((libraryVersion >> 16) != 0x0204) return WrongLibraryVersionMessage;
-  if (!BASS_Init(-1, 44100, 0, nullptr, nullptr) || !BASS_RecordInit(-1)) {
+  if (!BASS_Init(-1, CaptureSampleRate, 0, nullptr, nullptr) || !BASS_RecordInit(-1)) {
     BASS_RecordFree();
     BASS_Free();
     return NoRecordingDeviceMessage;

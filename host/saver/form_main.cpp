@@ -13,7 +13,9 @@
 #include "engine/frame_timing.h"
 #include "form_blank.h"
 #include "message_box.h"
-#include "settings/form_settings.h"
+#include "platform/app_folders.h"
+#include "settings/plugin_folders.h"
+#include "settings/settings_file.h"
 
 namespace host {
 namespace {
@@ -37,8 +39,6 @@ display::ScreenPoint globalCursor() {
   SDL_GetGlobalMouseState(&point.x, &point.y);
   return point;
 }
-
-uint32_t ignoreCapturedBlock(void*, uint32_t, void*) { return 1; }
 
 double processCpuMs() {
   rusage usage{};
@@ -65,9 +65,7 @@ TFormMain::TFormMain(const MonitorBounds& monitor)
 
 TFormMain::~TFormMain() {
   reportStatistics();
-  // The plug-in goes first: freeing it saves its settings and stops it reading the capture.
-  settings_.reset();
-  BASS_ChannelStop(CaptureChannel);
+  session_.reset();
   BASS_RecordFree();
   BASS_Free();
   if (window_) SDL_DestroyWindow(window_);
@@ -139,7 +137,7 @@ void TFormMain::handleWindowEvent(const SDL_Event& event) {
       break;
     case SDL_WINDOWEVENT_EXPOSED:
       // Without a running plug-in nothing else repaints the window.
-      if (!settings_ || settings_->ActivePluginHandle == 0) paintBlack(window_);
+      if (!session_ || session_->pluginHandle() == 0) paintBlack(window_);
       break;
     default:
       break;
@@ -157,34 +155,21 @@ void TFormMain::FormKeyDown() { Close(); }
 void TFormMain::Start() {
   statistics_.startBeganMs = msSinceProgramLoaded();
   SDL_ShowCursor(SDL_DISABLE);
-  settings_ = std::make_unique<TFormSettings>();
-  settings_->LoadSettings(false);
-
-  if (settings_->RadioButtonDirectSound.Checked()) {
-    BASS_RecordInit(settings_->ComboBoxDevice.ItemIndex() - 1);
-    for (int n = 0; BASS_RecordSetInput(n, BASS_INPUT_OFF, 1.0f); ++n) {
-    }
-    BASS_RecordSetInput(settings_->ComboBoxChannel.ItemIndex(), BASS_INPUT_ON, 1.0f);
-    CaptureChannel = BASS_RecordStart(44100, 2, 0, nullptr, nullptr);
-  } else if (settings_->RadioButtonWASAPI.Checked()) {
-    BASS_Init(0, 44100, 0, window_, nullptr);
-    if (!BASS_WASAPI_Init(settings_->SelectedWASAPIDevice, 44100, 2,
-                          BASS_WASAPI_AUTOFORMAT | BASS_WASAPI_BUFFER, 0.25f, 0.1f,
-                          ignoreCapturedBlock, nullptr)) {
-      showMessage("Error while initializing WASAPI device.\r\nBASS error code: " +
-                  std::to_string(BASS_ErrorGetCode()));
-      Close();  // the program ends when control returns to the loop
-    }
-    BASS_WASAPI_Start();
-    CaptureChannel = BASS_WASAPI_CHANNEL;
+  const SettingsFile settings;
+  session_ = std::make_unique<SaverSession>();
+  if (const std::string message = session_->openCapture(readCaptureChoice(settings), window_);
+      !message.empty()) {
+    showMessage(message);
+    Close();  // the program ends when control returns to the loop
   }
-
   statistics_.captureOpenedMs = msSinceProgramLoaded();
+
   SDL_PumpEvents();
   int width = 0, height = 0;
   SDL_GetWindowSize(window_, &width, &height);
-  if (!settings_->StartSelectedPlugin(&sink_, width, height, CaptureChannel)) {
-    showMessage("Error while starting visualization plugin.");
+  if (!session_->startPlugin(settings, pluginRoot(platform::programFolder()), &sink_, width,
+                             height)) {
+    showMessage(PluginStartErrorMessage);
   }
   statistics_.pluginStartedMs = msSinceProgramLoaded();
   timerEnabled_ = true;
@@ -199,9 +184,9 @@ void TFormMain::TimerRendererTimer() {
   if (statistics_.lastTickMs >= 0)
     statistics_.longestGapMs = std::max(statistics_.longestGapMs, now - statistics_.lastTickMs);
   statistics_.lastTickMs = now;
-  if (!settings_ || settings_->ActivePluginHandle == 0) return;
+  if (!session_ || session_->pluginHandle() == 0) return;
   try {
-    BASS_SFX_PluginRender(settings_->ActivePluginHandle, CaptureChannel, nullptr);
+    BASS_SFX_PluginRender(session_->pluginHandle(), session_->captureChannel(), nullptr);
     statistics_.pluginMs += engine::lastFrameTiming().pluginMs;
     if (!statistics_.firstFrameReported && sink_.framesShown() > 0) reportFirstFrame();
   } catch (...) {

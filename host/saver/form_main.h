@@ -1,7 +1,7 @@
 #pragma once
-// TFormMain: the saver window on its monitor. On its first activation it hides the cursor, loads
-// the stored choice through a hidden settings dialog, starts the capture and the selected
-// plug-in, and from then on draws a frame every 33 ms until a key, a mouse movement of more than
+// TFormMain: the saver window on its monitor. On its first activation it hides the cursor and
+// builds its session from the settings file (saver_session.h): the capture and the chosen
+// plug-in. From then on it draws a frame every 33 ms until a key, a mouse movement of more than
 // five pixels or a change of the active window ends it.
 //
 // Everything runs on the main thread: events and the render timer are taken in turn by run(),
@@ -13,13 +13,12 @@
 #include <memory>
 
 #include "deactivation.h"
+#include "saver_session.h"
 #include "screen_layout.h"
 #include "tick_schedule.h"
 #include "window_sink.h"
 
 namespace host {
-
-class TFormSettings;
 
 class TFormMain {
  public:
@@ -28,7 +27,7 @@ class TFormMain {
   // FormCreate: records the cursor position; the window is created on the monitor, maximised,
   // then given exactly the monitor's bounds, and shown.
   explicit TFormMain(const MonitorBounds& monitor);
-  // FormDestroy: stops the capture and closes recording and output.
+  // FormDestroy: ends the session (plug-in, then capture) and closes recording and output.
   ~TFormMain();
   TFormMain(const TFormMain&) = delete;
   TFormMain& operator=(const TFormMain&) = delete;
@@ -49,8 +48,6 @@ class TFormMain {
   void FormKeyDown();
   void TimerRendererTimer();
 
-  uint32_t CaptureChannel = 0;  // 0, a recording channel, or 1 for the WASAPI capture
-
  private:
   void Start();
   void handleWindowEvent(const SDL_Event& event);
@@ -64,7 +61,7 @@ class TFormMain {
   display::ScreenPoint startCursor_;
   display::WindowSink sink_;
   display::TickSchedule schedule_;
-  std::unique_ptr<TFormSettings> settings_;  // hidden, never shown
+  std::unique_ptr<SaverSession> session_;  // from the first activation on
 
   // A change of the active window closes the saver only when focus left the program's windows
   // altogether (not when it passed to a black cover): checked a moment after focus was lost.

@@ -87,17 +87,10 @@ struct TSpinEdit : TControl {
   int value_ = 0;
 };
 
-enum TVisPluginType : int32_t {
-  VisPluginSonique = 0,
-  VisPluginWinamp = 1,
-  VisPluginWindowsMediaPlayer = 2,
-  VisPluginBassBox = 3,
-};
-
 // What a plug-in list item refers to.
 struct TVisPluginData {
   std::string FileName;    // full path of the plug-in file
-  int32_t PluginType = 0;  // TVisPluginType
+  int32_t PluginType = 0;  // kind code, BassSfxPluginType of engine/bass_sfx.h
 };
 
 struct TListColumn {

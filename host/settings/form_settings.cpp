@@ -1,10 +1,13 @@
 #include "settings/form_settings.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "audio/bass.h"
+#include "engine/bass_sfx.h"
 #include "platform/app_folders.h"
 #include "settings/settings_file.h"
+#include "settings/wasapi_devices.h"
 
 namespace host {
 
@@ -49,21 +52,12 @@ TFormSettings::TFormSettings(const std::string& programFolder) {
   Label3.WordWrap = true;
   Button1.Caption = "Save And Close";
   FilesProcess1.Criteria = "*.dll";
-  ConfigPath = programFolder + "Plugins/";
+  ConfigPath = pluginRoot(programFolder);
   FormCreate();
-}
-
-TFormSettings::~TFormSettings() {
-  // The process may go on (tests, a second dialog): the running plug-in is released here.
-  BASS_SFX_PluginFree(ActivePluginHandle);
 }
 
 void TFormSettings::FormCreate() {
   PageControl1.ActivePageIndex = 0;
-  FilesProcess1.FileProcessCallback = [this](TFilesProcess* sender, const std::string& fileName,
-                                             int64_t progress, bool& abort) {
-    PluginFileFound(sender, fileName, progress, abort);
-  };
   ListRecordingDevices();
   ComboBoxChannel.Clear();
   ListInputs();
@@ -108,27 +102,14 @@ void TFormSettings::ComboBoxDeviceChange() {
 }
 
 void TFormSettings::ListWASAPIDevices() {
+  WASAPIInputDevices devices = listWASAPIInputDevices();
   ComboBoxWASAPIDevice.Clear();
+  ComboBoxWASAPIDevice.Items = std::move(devices.names);
   // The table follows the list; listing again must not leave numbers of the old list behind.
-  WASAPIDeviceNumbers.clear();
+  WASAPIDeviceNumbers = std::move(devices.numbers);
   SelectedWASAPIDevice = 0;
-  int defaultItem = 0;
-  try {
-    BASS_WASAPI_DEVICEINFO info{};
-    for (int i = 0; BASS_WASAPI_GetDeviceInfo(i, &info); ++i) {
-      const uint32_t wanted = BASS_DEVICE_INPUT | BASS_DEVICE_ENABLED;
-      if ((info.flags & wanted) != wanted) continue;
-      ComboBoxWASAPIDevice.Items.push_back(info.name ? info.name : "");
-      WASAPIDeviceNumbers.push_back(i);
-      if (info.flags & BASS_DEVICE_DEFAULT) {
-        DefaultWASAPIDeviceName = ComboBoxWASAPIDevice.Items.back();
-        defaultItem = static_cast<int>(ComboBoxWASAPIDevice.Items.size()) - 1;
-      }
-    }
-  } catch (...) {
-    // The list ends where listing failed.
-  }
-  ComboBoxWASAPIDevice.SetItemIndex(defaultItem);
+  if (devices.defaultItem >= 0) DefaultWASAPIDeviceName = devices.defaultName;
+  ComboBoxWASAPIDevice.SetItemIndex(std::max(devices.defaultItem, 0));
   if (ComboBoxWASAPIDevice.Items.empty()) {
     RadioButtonWASAPI.Enabled = false;
     ComboBoxWASAPIDevice.Items.push_back(NoWASAPIDevice);
@@ -170,8 +151,12 @@ void TFormSettings::LoadSettings(bool /*startUp*/) {
 bool TFormSettings::SaveSettings() {
   namespace keys = settings_keys;
   SettingsFile file;
-  if (const TListItem* selected = ListViewPlugins.Selected())
+  if (const TListItem* selected = ListViewPlugins.Selected()) {
     file.writeString(keys::ActivePlugin, selected->Caption);
+    // Loading picks the first plug-in of a name; so does the saver with the stored file.
+    const int first = ListViewPlugins.FindCaption(0, selected->Caption);
+    file.writeString(keys::ActivePluginFile, ListViewPlugins.Items[first].Data.FileName);
+  }
   file.writeInteger(keys::AudioDevice, ComboBoxDevice.ItemIndex());
   file.writeInteger(keys::Channel, ComboBoxChannel.ItemIndex());
   file.writeInteger(keys::DisplayNumber, SpinEditDisplayNumber.Value() - 1);
@@ -202,7 +187,7 @@ void TFormSettings::RadioButtonDirectSoundClick() {
 void TFormSettings::ListViewPluginsSelectItem(int index, bool selected) {
   ButtonConfig.Enabled = selected && index >= 0 &&
                          static_cast<size_t>(index) < ListViewPlugins.Items.size() &&
-                         ListViewPlugins.Items[index].Data.PluginType == VisPluginWinamp;
+                         ListViewPlugins.Items[index].Data.PluginType == BASS_SFX_WINAMP;
 }
 
 void TFormSettings::SelectPlugin(int index) {

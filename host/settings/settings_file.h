@@ -18,6 +18,8 @@ namespace host {
 namespace settings_keys {
 inline constexpr const char* Section = "Settings";
 inline constexpr const char* ActivePlugin = "ActivePlugin";
+// Full path of the file behind "ActivePlugin", written with it; older files lack it.
+inline constexpr const char* ActivePluginFile = "ActivePluginFile";
 inline constexpr const char* AudioDevice = "Audio device";
 inline constexpr const char* Channel = "Channel";
 inline constexpr const char* DisplayNumber = "Display number";

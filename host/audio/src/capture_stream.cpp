@@ -3,8 +3,9 @@
 namespace audio {
 
 namespace {
-constexpr pa_sample_spec CaptureFormat{PA_SAMPLE_FLOAT32LE, 44100, 2};
-constexpr size_t BytesPerFrame = 2 * sizeof(float);
+constexpr pa_sample_spec CaptureFormat{PA_SAMPLE_FLOAT32LE, CaptureSampleRate,
+                                      static_cast<uint8_t>(CaptureChannelCount)};
+constexpr size_t BytesPerFrame = CaptureChannelCount * sizeof(float);
 
 bool ended(pa_stream_state_t state) {
   return state == PA_STREAM_FAILED || state == PA_STREAM_TERMINATED;

@@ -1,6 +1,6 @@
 #pragma once
-// A capture of one source at 44100 Hz stereo 32-bit float into a SampleRing, in fragments of
-// about 10 ms. Its callbacks run on libpulse's thread.
+// A capture of one source at CaptureSampleRate, stereo, 32-bit float into a SampleRing, in
+// fragments of about 10 ms. Its callbacks run on libpulse's thread.
 #include <pulse/pulseaudio.h>
 
 #include <string>

@@ -2,11 +2,6 @@
 
 namespace audio {
 
-namespace {
-constexpr uint32_t CaptureRate = 44100;
-constexpr uint32_t CaptureChannels = 2;
-}  // namespace
-
 PulseBackend::PulseBackend() = default;
 
 PulseBackend::~PulseBackend() {
@@ -138,7 +133,7 @@ int PulseBackend::recordSetInput(int input, uint32_t flags, float) {
 
 int PulseBackend::recordStart(uint32_t freq, uint32_t chans, HRECORD& handle) {
   if (recordDevicesOpen_.empty()) return BASS_ERROR_INIT;
-  if (freq != CaptureRate || chans != CaptureChannels) return BASS_ERROR_FORMAT;
+  if (freq != CaptureSampleRate || chans != CaptureChannelCount) return BASS_ERROR_FORMAT;
   auto capture = std::make_unique<CaptureStream>(*connection_, nullptr, nullptr);
   const int result = capture->open(recordSource_, false);
   if (result != BASS_OK) return result;
@@ -179,7 +174,7 @@ int PulseBackend::wasapiGetDeviceInfo(int device, WasapiDeviceInfo& info) {
 int PulseBackend::wasapiInit(int device, uint32_t freq, uint32_t chans, WASAPIPROC proc,
                              void* user) {
   if (wasapi_) return BASS_ERROR_ALREADY;
-  if (freq != CaptureRate || chans != CaptureChannels) return BASS_ERROR_FORMAT;
+  if (freq != CaptureSampleRate || chans != CaptureChannelCount) return BASS_ERROR_FORMAT;
   int result = openConnection();
   ServerSnapshot server;
   if (result == BASS_OK) result = connection_->snapshot(server);

@@ -116,7 +116,7 @@ int FakeCaptureBackend::recordSetInput(int input, uint32_t flags, float volume) 
 int FakeCaptureBackend::recordStart(uint32_t freq, uint32_t chans, HRECORD& handle) {
   calls.push_back("BASS_RecordStart");
   if (!recordOpen_) return BASS_ERROR_INIT;
-  if (freq != 44100 || chans != 2) return BASS_ERROR_FORMAT;
+  if (freq != CaptureSampleRate || chans != CaptureChannelCount) return BASS_ERROR_FORMAT;
   handle = nextHandle_++;
   recordings_.emplace_back(handle, std::make_unique<SampleRing>());
   announceChannel(handle, recordings_.back().second.get());
@@ -154,8 +154,8 @@ int FakeCaptureBackend::wasapiGetDeviceInfo(int device, WasapiDeviceInfo& info) 
   info.type = found.type;
   info.flags = found.flags;
   info.minPeriod = info.defPeriod = 0.01f;
-  info.mixFreq = 44100;
-  info.mixChans = 2;
+  info.mixFreq = CaptureSampleRate;
+  info.mixChans = CaptureChannelCount;
   return BASS_OK;
 }
 
@@ -166,7 +166,7 @@ int FakeCaptureBackend::wasapiInit(int device, uint32_t freq, uint32_t chans, WA
   if (wasapiOpen_) return BASS_ERROR_ALREADY;
   if (wasapiInitError != BASS_OK) return wasapiInitError;
   if (!serverRunning) return BASS_ERROR_DRIVER;
-  if (freq != 44100 || chans != 2) return BASS_ERROR_FORMAT;
+  if (freq != CaptureSampleRate || chans != CaptureChannelCount) return BASS_ERROR_FORMAT;
   if (device < -1 || device >= static_cast<int>(wasapiDevices.size())) return BASS_ERROR_DEVICE;
   wasapiOpen_ = true;
   wasapiProc_ = proc;

@@ -1,10 +1,12 @@
 // The engine's handle table and the operations the host calls.
 #include "engine/bass_sfx.h"
 
+#include <strings.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <vector>
@@ -21,6 +23,7 @@ namespace {
 
 struct PluginInstance {
   std::unique_ptr<PluginLibrary> library;
+  BassSfxPluginType kind = BASS_SFX_SONIQUE;
   PixelSink* window = nullptr;
   int width = 1;
   int height = 1;
@@ -65,6 +68,15 @@ void fail(const std::string& reason) {
   state().lastError = reason;
   if (state().log) state().log(reason);
   else std::fprintf(stderr, "kelvara engine: %s\n", reason.c_str());
+}
+
+// Both kinds the engine opens share the library format; the file name tells them apart.
+BassSfxPluginType kindOfFile(const std::string& file) {
+  constexpr const char* BassBoxExtension = ".dll";
+  const size_t length = std::strlen(BassBoxExtension);
+  const bool bassBox = file.size() > length &&
+                       strcasecmp(file.c_str() + file.size() - length, BassBoxExtension) == 0;
+  return bassBox ? BASS_SFX_BBP : BASS_SFX_SONIQUE;
 }
 
 // The plug-in's folder becomes the current directory so that its relative file names resolve.
@@ -119,6 +131,7 @@ HSFX BASS_SFX_PluginCreateW(const char* file, PixelSink* window, int width, int 
   enterFolderOf(file);
   auto plugin = std::make_unique<PluginInstance>();
   plugin->library = std::move(library);
+  plugin->kind = kindOfFile(file);
   plugin->window = window;
   plugin->width = std::max(width, 1);
   plugin->height = std::max(height, 1);
@@ -134,7 +147,10 @@ const char* BASS_SFX_PluginGetNameW(HSFX handle) {
   return plugin ? plugin->library->name().c_str() : nullptr;
 }
 
-int32_t BASS_SFX_PluginGetType(HSFX handle) { return find(handle) ? BASS_SFX_SONIQUE : -1; }
+int32_t BASS_SFX_PluginGetType(HSFX handle) {
+  const PluginInstance* plugin = find(handle);
+  return plugin ? plugin->kind : -1;
+}
 
 bool BASS_SFX_PluginStart(HSFX handle) {
   PluginInstance* plugin = find(handle);

@@ -160,6 +160,25 @@ TEST_F(EngineTest, RefusesFilesThatAreNotUsablePlugins) {
   EXPECT_EQ(BASS_SFX_PluginGetType(0), -1);
 }
 
+// One library format, two kinds: the file name says which folder kind it was found as.
+TEST_F(EngineTest, KindFollowsTheFileName) {
+  struct Case {
+    const char* name;
+    int32_t kind;
+  };
+  const Case cases[] = {{"Plain.svp", BASS_SFX_SONIQUE}, {"Box.dll", BASS_SFX_BBP},
+                        {"UPPER.DLL", BASS_SFX_BBP},     {"dll", BASS_SFX_SONIQUE},
+                        {"Other.so", BASS_SFX_SONIQUE}};
+  for (const Case& c : cases) {
+    const fs::path copy = home / c.name;
+    fs::copy_file(pluginPath("recording_v1"), copy);
+    const HSFX handle = BASS_SFX_PluginCreateW(copy.c_str(), nullptr, 4, 4, 0);
+    ASSERT_NE(handle, 0u) << c.name << ": " << engine::lastError();
+    EXPECT_EQ(BASS_SFX_PluginGetType(handle), c.kind) << c.name;
+    BASS_SFX_PluginFree(handle);
+  }
+}
+
 TEST_F(EngineTest, VersionZeroRecordIsReadOnlyUpToLoadSettings) {
   const HSFX handle =
       BASS_SFX_PluginCreateW(pluginPath("recording_v0_effects").c_str(), nullptr, 4, 2, 0);

@@ -226,7 +226,8 @@ TEST_F(FormSettings, SavingWritesEveryKeyInOrderAndKeepsTheRestOfTheFile) {
   EXPECT_TRUE(closed);
   EXPECT_EQ(readSettings(),
             "; written by hand\n[Window]\nLeft=10\n[Settings]\nExtra=kept\nChannel=2\n"
-            "ActivePlugin=Gamma\nAudio device=1\nDisplay number=2\nBlank other displays=0\n"
+            "ActivePlugin=Gamma\nActivePluginFile=" + programFolder + "Plugins/WinAmp Plugins/Gamma.dll\n"
+            "Audio device=1\nDisplay number=2\nBlank other displays=0\n"
             "Use Direct Sound=1\nUse WASAPI=0\nAudio device WASAPI=Monitor of HDMI\n");
 
   auto reloaded = openForm();

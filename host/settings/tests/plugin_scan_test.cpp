@@ -1,10 +1,11 @@
-// The plug-in scan over the plug-ins built in this tree, and starting the selected plug-in.
+// The plug-in scan over the plug-ins built in this tree, and which stored paths it stands for.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
 
+#include "engine/bass_sfx.h"
 #include "plugin_harness.h"
 #include "platform/file_search.h"
 #include "settings_fixture.h"
@@ -40,10 +41,13 @@ class PluginScan : public SettingsFixture {
 
 TEST_F(PluginScan, ListsTheBuiltPluginsWithNamesAndKinds) {
   const std::vector<std::string> sonique = builtPlugins("Sonique Plugins", "*.svp");
-  const std::vector<std::string> bassBox = builtPlugins("BassBox Plugins", "*.dll");
+  std::vector<std::string> bassBox = builtPlugins("BassBox Plugins", "*.dll");
   ASSERT_FALSE(sonique.empty()) << "no plug-in built in " << KELVARA_PLUGIN_TREE;
   fs::copy(KELVARA_PLUGIN_TREE, programFolder + "Plugins", fs::copy_options::recursive);
   const std::string soniqueFolder = programFolder + "Plugins/Sonique Plugins/";
+  // One library format: a Sonique plug-in copied into the BassBox folder lists as BassBox.
+  copyPluginFile(soniqueFolder + sonique.front(), "BassBox Plugins/Zz Copied.dll");
+  bassBox.push_back("Zz Copied.dll");
   // A plug-in in a sub-folder, files that are no plug-in, a pipe and a link back up.
   copyPluginFile(soniqueFolder + sonique.back(), "Sonique Plugins/Nested/Copy.svp");
   addPluginFile("Sonique Plugins/Broken.svp");
@@ -65,7 +69,7 @@ TEST_F(PluginScan, ListsTheBuiltPluginsWithNamesAndKinds) {
     ASSERT_GE(index, 1) << file << " is not listed after the nested copy";
     EXPECT_EQ(items[index].Caption, descriptorName(soniqueFolder + file)) << file;
     EXPECT_EQ(items[index].SubItems, (std::vector<std::string>{"Sonique"})) << file;
-    EXPECT_EQ(items[index].Data.PluginType, 0) << file;
+    EXPECT_EQ(items[index].Data.PluginType, BASS_SFX_SONIQUE) << file;
     lastSonique = std::max(lastSonique, index);
   }
   for (const char* rejected : {"Broken.svp", "Empty.svp", "Pipe.svp"})
@@ -75,14 +79,15 @@ TEST_F(PluginScan, ListsTheBuiltPluginsWithNamesAndKinds) {
   ASSERT_GT(winamp, lastSonique) << "the Winamp folder is scanned second";
   EXPECT_EQ(items[winamp].Caption, "Classic.Vis");
   EXPECT_EQ(items[winamp].SubItems, (std::vector<std::string>{"Winamp"}));
-  EXPECT_EQ(items[winamp].Data.PluginType, 1);
+  EXPECT_EQ(items[winamp].Data.PluginType, BASS_SFX_WINAMP);
 
   for (const std::string& file : bassBox) {
     const std::string path = programFolder + "Plugins/BassBox Plugins/" + file;
     const int index = find(*form, path);
     ASSERT_GT(index, winamp) << file;
     EXPECT_EQ(items[index].Caption, descriptorName(path)) << file;
-    EXPECT_EQ(items[index].SubItems, (std::vector<std::string>{"Sonique"})) << file;
+    EXPECT_EQ(items[index].SubItems, (std::vector<std::string>{"BassBox"})) << file;
+    EXPECT_EQ(items[index].Data.PluginType, BASS_SFX_BBP) << file;
   }
   EXPECT_EQ(items.size(), sonique.size() + bassBox.size() + 2);
 
@@ -93,7 +98,8 @@ TEST_F(PluginScan, ListsTheBuiltPluginsWithNamesAndKinds) {
   EXPECT_FALSE(form->ButtonConfig.Enabled);
 }
 
-// Two plug-ins with one name both appear; the stored name picks the first.
+// Two plug-ins with one name both appear; the stored name picks the first, and so does the
+// stored file.
 TEST_F(PluginScan, DuplicateNamesBothListedStoredNamePicksTheFirst) {
   const std::vector<std::string> sonique = builtPlugins("Sonique Plugins", "*.svp");
   ASSERT_FALSE(sonique.empty());
@@ -107,62 +113,46 @@ TEST_F(PluginScan, DuplicateNamesBothListedStoredNamePicksTheFirst) {
   ASSERT_EQ(form->ListViewPlugins.ItemIndex(), 0);
   EXPECT_EQ(form->ListViewPlugins.Selected()->Data.FileName,
             programFolder + "Plugins/Sonique Plugins/A.svp");
-}
-
-// Records the frames that reach the plug-in's window.
-class FrameCounter : public engine::PixelSink {
- public:
-  uint32_t* beginFrame(int width, int height, int* pitch) override {
-    lastWidth = width;
-    lastHeight = height;
-    pixels.assign(static_cast<size_t>(width) * height, 0);
-    *pitch = width;
-    return pixels.data();
-  }
-  void endFrame() override { ++frames; }
-  int frames = 0, lastWidth = 0, lastHeight = 0;
-  std::vector<uint32_t> pixels;
-};
-
-TEST_F(PluginScan, StartSelectedPluginStartsReplacesAndReportsFailure) {
-  const std::vector<std::string> sonique = builtPlugins("Sonique Plugins", "*.svp");
-  ASSERT_FALSE(sonique.empty());
-  copyPluginFile(std::string(KELVARA_PLUGIN_TREE) + "/Sonique Plugins/" + sonique[0],
-                 "Sonique Plugins/" + sonique[0]);
-  addPluginFile("WinAmp Plugins/Classic.dll");
-  auto form = openForm();
-  form->LoadSettings(false);
-  ASSERT_EQ(form->ListViewPlugins.ItemIndex(), 0);
-
-  FrameCounter window;
-  ASSERT_TRUE(form->StartSelectedPlugin(&window, 64, 48, 7));
-  const HSFX first = form->ActivePluginHandle;
-  EXPECT_NE(first, 0u);
-  EXPECT_EQ(form->RenderHandle, &window);
-  EXPECT_EQ(form->RenderChannel, 7u);
-  BASS_SFX_PluginRender(first, 7, nullptr);  // draws into the window given at start
-  EXPECT_EQ(window.frames, 1);
-  EXPECT_EQ(window.lastWidth, 64);
-  EXPECT_EQ(window.lastHeight, 48);
-
-  ASSERT_TRUE(form->StartSelectedPlugin(&window, 32, 16, 1));
-  EXPECT_NE(form->ActivePluginHandle, 0u);
-  EXPECT_NE(form->ActivePluginHandle, first);
-  EXPECT_EQ(BASS_SFX_PluginGetNameW(first), nullptr) << "the earlier plug-in was freed";
-
-  // A Winamp-kind file is not a plug-in the engine can start.
+  // Saving the second stores the file that loading the name picks: the first.
   form->SelectPlugin(1);
-  EXPECT_FALSE(form->StartSelectedPlugin(&window, 32, 16, 1));
-  EXPECT_EQ(form->ActivePluginHandle, 0u);
+  ASSERT_TRUE(form->SaveSettings());
+  EXPECT_NE(readSettings().find("\nActivePluginFile=" + programFolder +
+                                "Plugins/Sonique Plugins/A.svp\n"),
+            std::string::npos)
+      << readSettings();
 }
 
-TEST_F(PluginScan, EmptyListStartsNothing) {
-  auto form = openForm();
-  form->LoadSettings(false);
-  FrameCounter window;
-  EXPECT_TRUE(form->StartSelectedPlugin(&window, 64, 48, 1));
-  EXPECT_EQ(form->ActivePluginHandle, 0u);
-  EXPECT_EQ(form->RenderChannel, 1u);
+// A stored plug-in path counts only where the scan would find that file.
+TEST(PluginFolders, ScannedFolderOfAcceptsOnlyWhatTheScanFinds) {
+  const std::string root = "/opt/kelvara/Plugins/";
+  struct Case {
+    std::string file;
+    const char* folder;  // null: not a scanned file
+  };
+  const Case cases[] = {
+      {root + "Sonique Plugins/Grambel.svp", "Sonique Plugins"},
+      {root + "Sonique Plugins/Nested/Deeper/Copy.SVP", "Sonique Plugins"},
+      {root + "BassBox Plugins/Brellow.dll", "BassBox Plugins"},
+      {root + "WinAmp Plugins/Classic.dll", "WinAmp Plugins"},
+      {root + "Window Media Player Plugins/Media.dll", "Window Media Player Plugins"},
+      {root + "Sonique Plugins/Brellow.dll", nullptr},
+      {root + "BassBox Plugins/Grambel.svp", nullptr},
+      {root + "Sonique Plugins/../../../../tmp/Evil.svp", nullptr},
+      {root + "Sonique Plugins/./Grambel.svp", nullptr},
+      {root + "Sonique Plugins//Grambel.svp", nullptr},
+      {root + "Sonique Plugins/", nullptr},
+      {root + "Sonique Plugins/Nested/", nullptr},
+      {root + "Other Plugins/Grambel.svp", nullptr},
+      {root + "Grambel.svp", nullptr},
+      {"/tmp/Sonique Plugins/Grambel.svp", nullptr},
+      {"Sonique Plugins/Grambel.svp", nullptr},
+      {"", nullptr},
+  };
+  for (const Case& c : cases) {
+    const host::PluginFolder* folder = host::scannedFolderOf(root, c.file);
+    EXPECT_EQ(folder ? folder->subFolder : "(none)", std::string(c.folder ? c.folder : "(none)"))
+        << c.file;
+  }
 }
 
 }  // namespace

@@ -27,7 +27,14 @@
 // libpulse one unless a test installed another.
 #include <cstdint>
 
+#include "engine/audio_source.h"
+
 using HRECORD = uint32_t;  // a recording channel handle; also the engine channel of its capture
+
+// The one capture format, the engine's: 44100 Hz, stereo. Callers pass these as `freq` and
+// `chans`; any other format fails with BASS_ERROR_FORMAT.
+inline constexpr uint32_t CaptureSampleRate = engine::SourceSampleRate;  // Hz
+inline constexpr uint32_t CaptureChannelCount = 2;
 
 // The engine channel of the WASAPI capture; recording handles are never 0 or 1.
 inline constexpr uint32_t BASS_WASAPI_CHANNEL = 1;
@@ -39,7 +46,7 @@ inline constexpr uint32_t BASS_VERSION = 0x02040000;
 inline constexpr int BASS_OK = 0;
 inline constexpr int BASS_ERROR_DRIVER = 3;    // no sound server, or the connection was lost
 inline constexpr int BASS_ERROR_HANDLE = 5;    // not a running recording channel
-inline constexpr int BASS_ERROR_FORMAT = 6;    // capture format other than 44100 Hz stereo
+inline constexpr int BASS_ERROR_FORMAT = 6;    // capture format other than CaptureSampleRate stereo
 inline constexpr int BASS_ERROR_INIT = 8;      // the device (output, recording, WASAPI) is not open
 inline constexpr int BASS_ERROR_START = 9;     // the capture stream could not be started
 inline constexpr int BASS_ERROR_ALREADY = 14;  // already open or already started
@@ -124,8 +131,8 @@ uint32_t BASS_RecordGetInput(int input, float* volume);
 // a device always has one active port. The volume is left to the desktop's mixer. Returns 0 once
 // `input` is past the last input.
 int BASS_RecordSetInput(int input, uint32_t flags, float volume);
-// Starts capturing the current recording device at 44100 Hz stereo; returns the channel handle,
-// registered with the engine, or 0. `proc` must be null.
+// Starts capturing the current recording device at CaptureSampleRate, stereo; returns the
+// channel handle, registered with the engine, or 0. `proc` must be null.
 HRECORD BASS_RecordStart(uint32_t freq, uint32_t chans, uint32_t flags, RECORDPROC proc,
                          void* user);
 // Stops a recording channel and removes it from the engine.
@@ -136,8 +143,9 @@ int BASS_RecordFree();
 // WASAPI-style capture of any source, monitors included.
 // Non-zero while device `device` exists; fills `info`.
 int BASS_WASAPI_GetDeviceInfo(int device, BASS_WASAPI_DEVICEINFO* info);
-// Opens a capture of device `device` (-1: the last default device) at 44100 Hz stereo into the
-// kept buffer. flags, buffer and period (seconds) are accepted; fragments are about 10 ms.
+// Opens a capture of device `device` (-1: the last default device) at CaptureSampleRate, stereo,
+// into the kept buffer. flags, buffer and period (seconds) are accepted; fragments are about
+// 10 ms.
 int BASS_WASAPI_Init(int device, uint32_t freq, uint32_t chans, uint32_t flags, float buffer,
                      float period, WASAPIPROC proc, void* user);
 // Starts the capture; engine channel BASS_WASAPI_CHANNEL then delivers it.

@@ -27,11 +27,14 @@ class PixelSink {
 
 using HSFX = uint32_t;
 
+// The kinds of visual plug-in, by their codes. The engine opens Sonique and BassBox plug-ins
+// (libraries with QueryModule); Winamp and Windows Media Player plug-ins are only listed by the
+// host.
 enum BassSfxPluginType : int32_t {
   BASS_SFX_SONIQUE = 0,
   BASS_SFX_WINAMP = 1,
   BASS_SFX_WMP = 2,
-  BASS_SFX_BBP = 3,
+  BASS_SFX_BBP = 3,  // BassBox
 };
 
 // Loads a plug-in file. `window` is the PixelSink that later renders may use by default (may be
@@ -41,7 +44,8 @@ HSFX BASS_SFX_PluginCreateW(const char* file, engine::PixelSink* window, int wid
                             uint32_t flags);
 // Display name, or null for an unknown handle. Valid until the handle is freed.
 const char* BASS_SFX_PluginGetNameW(HSFX handle);
-// Kind code (BassSfxPluginType), or -1 for an unknown handle.
+// Kind code (BassSfxPluginType), or -1 for an unknown handle: a ".dll" file (any case) is a
+// BassBox plug-in, every other file a Sonique plug-in (".svp").
 int32_t BASS_SFX_PluginGetType(HSFX handle);
 // Loads the plug-in's settings and calls its initialise (once per handle).
 bool BASS_SFX_PluginStart(HSFX handle);
