@@ -177,6 +177,62 @@ TEST_F(Saver, APluginThatFailsToStartLeavesABlackSaverThatEndsOnInput) {
       << ended.output;
 }
 
+// Which plug-in libraries a saver start loads, from the dynamic loader's own trace: with the
+// settings as "Save And Close" writes them only the chosen one; with an older file (name only)
+// the scan loads files in order and stops at the first of that name.
+TEST_F(Saver, LoadsNoPluginLibraryButTheChosenOne) {
+  const fs::path program = fs::path(home_.path()) / "program";
+  const fs::path sonique = program / "Plugins" / "Sonique Plugins";
+  fs::create_directories(sonique);
+  fs::copy_file(SSKELVARA_PATH, program / "ssKelvara");
+  const fs::path alpha = sonique / "Alpha.svp", grambel = sonique / "Grambel.svp";
+  fs::copy_file(NAMED_PLUGIN_PATH, alpha);  // named "Alpha", first in scan order
+  fs::copy_file(fs::path(SSKELVARA_PATH).parent_path() / "Plugins" / "Sonique Plugins" / "Grambel.svp",
+                grambel);
+  struct Case {
+    std::string settings;
+    std::vector<fs::path> loads;
+  };
+  const Case cases[] = {
+      {"ActivePlugin=Grambel\nActivePluginFile=" + grambel.string() + "\n", {grambel}},
+      {"ActivePlugin=Grambel\n", {alpha, grambel, grambel}},
+  };
+  movePointer(10, 10);
+  for (const Case& c : cases) {
+    writeSettings(c.settings);
+    const fs::path trace = fs::path(home_.path()) / "loader";
+    fs::create_directories(trace);
+    environment_["LD_DEBUG"] = "files";
+    environment_["LD_DEBUG_OUTPUT"] = (trace / "trace").string();  // one file per process
+    auto saver = std::make_unique<ChildProcess>(
+        std::vector<std::string>{(program / "ssKelvara").string(), "/s"}, environment_);
+    int width = 0, height = 0;
+    ASSERT_FALSE(isBlack(waitForPicture(width, height))) << saver->wait(1ms).output;
+    view_->pressKey(0);
+    const ProgramResult ended = saver->wait(QuickExit);
+    ASSERT_TRUE(ended.finished);
+    EXPECT_EQ(ended.status, 0) << ended.output;
+
+    // Lines such as "  1234:\tfile=/x/Plugins/Sonique Plugins/Grambel.svp [0];  dynamically
+    // loaded by /x/ssKelvara [0]".
+    std::vector<fs::path> loads;
+    const std::string plugins = "file=" + (program / "Plugins").string() + "/";
+    for (const auto& file : fs::directory_iterator(trace)) {
+      std::ifstream in(file.path());
+      for (std::string line; std::getline(in, line);) {
+        const size_t at = line.find(plugins);
+        const size_t end = line.find(" [", at);
+        if (at == std::string::npos || end == std::string::npos ||
+            line.find("dynamically loaded", end) == std::string::npos)
+          continue;
+        loads.emplace_back(line.substr(at + 5, end - at - 5));
+      }
+    }
+    fs::remove_all(trace);
+    EXPECT_EQ(loads, c.loads) << c.settings;
+  }
+}
+
 // No plug-in anywhere: the saver stays black, shows no message and still ends on input.
 TEST_F(Saver, WithoutPluginsTheSaverIsBlackAndEndsOnAKey) {
   const fs::path program = fs::path(home_.path()) / "bare";

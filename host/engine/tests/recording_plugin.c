@@ -1,5 +1,9 @@
 /* A plug-in for the engine's tests: it appends every call it receives to the file named by
- * $RECORDING_PLUGIN_LOG. Compile-time switches make the broken variants the engine must refuse. */
+ * $RECORDING_PLUGIN_LOG, and its own path to $RECORDING_PLUGIN_LOADS each time the library is
+ * loaded. Compile-time switches make the broken variants the engine must refuse, and variants
+ * with other names. */
+#define _GNU_SOURCE
+#include <dlfcn.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -13,6 +17,17 @@ static void record(const char *format, const char *text, long a, long b, long c)
   if (!log) return;
   fprintf(log, format, text, a, b, c);
   fputc('\n', log);
+  fclose(log);
+}
+
+/* Runs whenever the library is mapped into the process, before QueryModule can be called. */
+__attribute__((constructor)) static void recordLoad(void) {
+  const char *path = getenv("RECORDING_PLUGIN_LOADS");
+  Dl_info self;
+  if (!path || !dladdr((void *)&recordLoad, &self) || !self.dli_fname) return;
+  FILE *log = fopen(path, "a");
+  if (!log) return;
+  fprintf(log, "%s\n", self.dli_fname);
   fclose(log);
 }
 
