@@ -52,7 +52,7 @@ SettingsFixture::~SettingsFixture() {
 }
 
 std::unique_ptr<host::TFormSettings> SettingsFixture::openForm() {
-  BASS_Init(-1, 44100, 0, nullptr, nullptr);
+  BASS_Init(-1, CaptureSampleRate, 0, nullptr, nullptr);
   BASS_RecordInit(-1);
   return std::make_unique<host::TFormSettings>(programFolder);
 }
