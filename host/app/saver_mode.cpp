@@ -7,6 +7,7 @@
 
 #include "form_blank.h"
 #include "form_main.h"
+#include "live_song_titles.h"
 #include "screen_layout.h"
 #include "settings/settings_file.h"
 #include "startup.h"
@@ -53,6 +54,7 @@ int runSaverMode() {
   const SaverLayout layout =
       planSaverScreens(displayNumber, blankOthers, static_cast<int>(screens.size()));
   {
+    desktop::LiveSongTitles titles;  // outlives the form, which frees the plug-in
     TFormMain form(screens[layout.saverMonitor]);
     if (!form.created()) {
       std::fprintf(stderr, "ssKelvara: cannot open the saver window: %s\n", SDL_GetError());

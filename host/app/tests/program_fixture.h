@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -57,6 +58,17 @@ class Program : public ::testing::Test {
   }
   std::string settingsFile() const {
     return home_.path() + "/config/Vantrel/Kelvara/ssKelvara.ini";
+  }
+  // A copy of the program in a folder of its own with one plug-in file as its only plug-in
+  // (Plugins/Sonique Plugins/<name>); returns the program's path.
+  std::string installWithPlugin(const std::string& pluginFile, const std::string& name) {
+    const std::string program = home_.path() + "/program";
+    std::filesystem::create_directories(program + "/Plugins/Sonique Plugins");
+    std::filesystem::copy_file(SSKELVARA_PATH, program + "/ssKelvara",
+                               std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(pluginFile, program + "/Plugins/Sonique Plugins/" + name,
+                               std::filesystem::copy_options::overwrite_existing);
+    return program + "/ssKelvara";
   }
 
   static inline host_testing::XvfbServer* xvfb_ = nullptr;

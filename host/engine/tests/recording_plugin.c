@@ -37,8 +37,35 @@ static int32_t initialise(void) {
   return 1;
 }
 
+struct QueryTable {
+  void *reserved;
+  const char *(*getText)(HostQuery *, const char *);
+  void (*releaseText)(HostQuery *, const char *);
+};
+static HostQuery *keptQuery;
+
+#ifdef QUERY_EVERY_FRAME
+/* Asks for the song title at every frame, as a plug-in showing titles does, and records each
+ * change of the answer. */
+static void recordTitleChange(void) {
+  static char last[1100] = "(none yet)";
+  if (!keptQuery) return;
+  const struct QueryTable *table = *(const struct QueryTable **)keptQuery;
+  const char *title = table->getText(keptQuery, "currentsongtitle");
+  const char *shown = title ? title : "(null)";
+  if (strcmp(shown, last) != 0) {
+    snprintf(last, sizeof last, "%s", shown);
+    record("frame title=%s", last, 0, 0, 0);
+  }
+  if (title) table->releaseText(keptQuery, title);
+}
+#endif
+
 static int32_t render(uint32_t *pixels, int32_t width, int32_t height, int32_t pitch,
                       FrameData *data) {
+#ifdef QUERY_EVERY_FRAME
+  recordTitleChange();
+#endif
   record("render%s %ldx%ld pitch %ld", "", width, height, pitch);
   record("frame%s ms=%ld wave0=%ld spectrum8=%ld", "", (long)data->milliseconds,
          data->waveform[0][0], data->spectrum[0][8]);
@@ -63,12 +90,8 @@ static int32_t deinitialise(void) {
 }
 /* Asks the player object for the song at once, records the answers and gives them back. */
 static int32_t receiveQueryInterface(HostQuery *query) {
-  struct Table {
-    void *reserved;
-    const char *(*getText)(HostQuery *, const char *);
-    void (*releaseText)(HostQuery *, const char *);
-  };
-  const struct Table *table = *(const struct Table **)query;
+  keptQuery = query;
+  const struct QueryTable *table = *(const struct QueryTable **)query;
   const char *title = table->getText(query, "currentsongtitle");
   const char *author = table->getText(query, "currentsongauthor");
   const char *unknown = table->getText(query, "currentsongyear");
