@@ -7,6 +7,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 
 #include "audio/bass.h"
@@ -23,6 +24,66 @@ ProgramMode modeFromCommandLine(int argc, const char* const* argv) {
   if (mode == "/s") return ProgramMode::Saver;
   if (mode == "/p") return ProgramMode::Preview;
   return ProgramMode::Settings;
+}
+
+std::optional<unsigned long> parseWindowId(const std::string& text) {
+  const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+  const std::string digits = hex ? text.substr(2) : text;
+  if (digits.empty() || digits.size() > (hex ? 8u : 10u)) return std::nullopt;
+  unsigned long value = 0;
+  for (const char c : digits) {
+    const int digit = std::isdigit(static_cast<unsigned char>(c))           ? c - '0'
+                      : hex && std::isxdigit(static_cast<unsigned char>(c)) ? std::tolower(c) - 'a' + 10
+                                                                              : -1;
+    if (digit < 0) return std::nullopt;
+    value = value * (hex ? 16 : 10) + static_cast<unsigned long>(digit);
+  }
+  if (value == 0 || value > 0xFFFFFFFFul) return std::nullopt;
+  return value;
+}
+
+CommandLine parseCommandLine(int argc, const char* const* argv, const char* xscreensaverWindow) {
+  CommandLine line;
+  bool hackArguments = false;
+  bool root = false;
+  for (int i = 1; i < argc && argv[i]; ++i) {
+    std::string argument = argv[i];
+    if (argument.rfind("--", 0) == 0) argument.erase(0, 1);
+    if (argument == "-root") {
+      hackArguments = root = true;
+    } else if (argument == "-window-id" || argument == "-plugin") {
+      hackArguments = true;
+      if (i + 1 >= argc || !argv[i + 1]) {
+        line.error = argument + " needs a value";
+        break;
+      }
+      const std::string value = argv[++i];
+      if (argument == "-plugin") {
+        line.hack.plugin = value;
+      } else if (!(line.hack.windowId = parseWindowId(value))) {
+        line.error = "not a window id: \"" + value + "\" (decimal or 0x hex)";
+        break;
+      }
+    } else if (hackArguments) {
+      line.error = "unknown option \"" + std::string(argv[i]) + "\"";
+      break;
+    }
+  }
+  const bool windowsSwitch = argc > 1 && argv[1] && argv[1][0] == '/';
+  const bool fromDaemon = xscreensaverWindow && *xscreensaverWindow && !windowsSwitch;
+  if (!hackArguments && !fromDaemon) {
+    line.mode = modeFromCommandLine(argc, argv);
+    return line;
+  }
+  line.mode = ProgramMode::Hack;
+  if (!line.error.empty() || line.hack.windowId) return line;
+  if (xscreensaverWindow && *xscreensaverWindow) {
+    if (!(line.hack.windowId = parseWindowId(xscreensaverWindow)))
+      line.error = "XSCREENSAVER_WINDOW is not a window id: \"" + std::string(xscreensaverWindow) + "\"";
+  } else if (!root) {
+    line.error = "--plugin needs -root or -window-id ID (or XSCREENSAVER_WINDOW)";
+  }
+  return line;
 }
 
 InstanceLock::~InstanceLock() {
@@ -64,6 +125,14 @@ std::string openAudioLibrary(uint32_t libraryVersion) {
 }
 
 int runProgram(int argc, const char* const* argv) {
+  const CommandLine line = parseCommandLine(argc, argv, std::getenv("XSCREENSAVER_WINDOW"));
+  if (line.mode == ProgramMode::Hack) {
+    if (!line.error.empty()) {
+      std::fprintf(stderr, "ssKelvara: %s\n", line.error.c_str());
+      return 1;
+    }
+    return runHackMode(line.hack);
+  }
   InstanceLock lock;
   if (!lock.acquire()) return 0;  // another instance runs: end silently
   if (const std::string message = openAudioLibrary(BASS_GetVersion()); !message.empty()) {
@@ -71,7 +140,8 @@ int runProgram(int argc, const char* const* argv) {
     return 1;
   }
   int status = 0;
-  switch (modeFromCommandLine(argc, argv)) {
+  switch (line.mode) {
+    case ProgramMode::Hack:
     case ProgramMode::Preview:
       break;
     case ProgramMode::Settings:

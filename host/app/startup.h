@@ -2,11 +2,36 @@
 // Start-up of ssKelvara: the single-instance lock, the audio library check and opening, and the
 // command-line switch.
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace host {
 
-enum class ProgramMode { Settings, Saver, Preview };
+enum class ProgramMode { Settings, Saver, Preview, Hack };
+
+// Hack mode draws into a window that a screen-saver daemon (XScreenSaver) owns.
+struct HackOptions {
+  // The X window to draw into; nullopt: the screen's root window (-root without
+  // XSCREENSAVER_WINDOW).
+  std::optional<unsigned long> windowId;
+  std::string plugin;  // --plugin NAME; empty: the plug-in of the settings file
+};
+
+struct CommandLine {
+  ProgramMode mode = ProgramMode::Settings;
+  HackOptions hack;
+  std::string error;  // a bad hack-mode argument: the one line to print, exit status 1
+};
+
+// XScreenSaver's conventions come first: -root, -window-id ID (decimal or 0x hex) or --plugin
+// NAME anywhere (one or two dashes) mean hack mode; so does $XSCREENSAVER_WINDOW
+// (`xscreensaverWindow`, may be null) when no "/" switch is given. The window named by
+// -window-id wins over the variable, the variable over the root window. Otherwise
+// modeFromCommandLine decides.
+CommandLine parseCommandLine(int argc, const char* const* argv, const char* xscreensaverWindow);
+
+// An X window id: decimal or 0x hex, non-zero, at most 32 bits, nothing else around it.
+std::optional<unsigned long> parseWindowId(const std::string& text);
 
 // Only the first parameter counts, by its first two characters lower-cased: "/s" runs the
 // saver, "/p" (the preview) ends at once, "/c", no parameter and anything else open the
@@ -47,5 +72,6 @@ int runProgram(int argc, const char* const* argv);
 // The modes, each returning the exit status.
 int runSettingsMode();
 int runSaverMode();
+int runHackMode(const HackOptions& options);
 
 }  // namespace host

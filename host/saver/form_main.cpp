@@ -13,6 +13,7 @@
 #include "engine/frame_timing.h"
 #include "form_blank.h"
 #include "message_box.h"
+#include "plugin_choice.h"
 #include "platform/app_folders.h"
 #include "settings/plugin_folders.h"
 #include "settings/settings_file.h"
@@ -63,6 +64,15 @@ TFormMain::TFormMain(const MonitorBounds& monitor)
   paintBlack(window_);
 }
 
+TFormMain::TFormMain(display::ForeignWindow& foreign, std::string plugin)
+    : sink_(nullptr), schedule_(0, TimerRendererInterval) {
+  pluginChoice_ = std::move(plugin);
+  window_ = foreign.wrap();
+  if (!window_) return;
+  foreign_ = &foreign;
+  sink_ = display::WindowSink(window_);
+}
+
 TFormMain::~TFormMain() {
   reportStatistics();
   session_.reset();
@@ -86,6 +96,8 @@ void TFormMain::run(const std::function<void(const SDL_Event&)>& otherWindow) {
       if (otherWindow) otherWindow(event);
     }
     if (closed_) break;
+    if (foreign_) followForeignWindow();
+    if (closed_) break;
     const int64_t now = nowMs();
     if (focusLostAtMs_ >= 0 && now - focusLostAtMs_ >= FocusSettleMs) {
       focusLostAtMs_ = -1;
@@ -101,6 +113,10 @@ void TFormMain::run(const std::function<void(const SDL_Event&)>& otherWindow) {
 }
 
 void TFormMain::DeactivateScrnSaver(const SDL_Event& event) {
+  if (foreign_) {
+    if (event.type == SDL_QUIT) Close();  // the daemon's SIGTERM (or a SIGINT)
+    return;
+  }
   display::InputEvent input;
   switch (event.type) {
     case SDL_MOUSEMOTION: {
@@ -128,7 +144,7 @@ void TFormMain::DeactivateScrnSaver(const SDL_Event& event) {
 }
 
 void TFormMain::handleWindowEvent(const SDL_Event& event) {
-  if (event.type == SDL_KEYDOWN) FormKeyDown();
+  if (event.type == SDL_KEYDOWN && !foreign_) FormKeyDown();
   if (event.type != SDL_WINDOWEVENT || event.window.windowID != SDL_GetWindowID(window_)) return;
   switch (event.window.event) {
     case SDL_WINDOWEVENT_SHOWN:
@@ -160,15 +176,15 @@ void TFormMain::Start() {
   if (const std::string message = session_->openCapture(readCaptureChoice(settings), window_);
       !message.empty()) {
     showMessage(message);
-    Close();  // the program ends when control returns to the loop
+    // The program ends when control returns to the loop; under a daemon it stays, quiet.
+    if (!foreign_) Close();
   }
   statistics_.captureOpenedMs = msSinceProgramLoaded();
 
   SDL_PumpEvents();
   int width = 0, height = 0;
   SDL_GetWindowSize(window_, &width, &height);
-  if (!session_->startPlugin(settings, pluginRoot(platform::programFolder()), &sink_, width,
-                             height)) {
+  if (!startPlugin(settings, width, height)) {
     showMessage(PluginStartErrorMessage);
   }
   statistics_.pluginStartedMs = msSinceProgramLoaded();
@@ -176,6 +192,50 @@ void TFormMain::Start() {
   schedule_ = display::TickSchedule(nowMs(), TimerRendererInterval);
   statistics_.startedMs = nowMs();
   statistics_.startedCpuMs = processCpuMs();
+}
+
+bool TFormMain::startPlugin(const SettingsFile& settings, int width, int height) {
+  const std::string root = pluginRoot(platform::programFolder());
+  if (!pluginChoice_.empty()) {
+    if (const auto file = findPluginFile(root, pluginChoice_))
+      return session_->startPluginFile(*file, &sink_, width, height);
+    std::fprintf(stderr, "ssKelvara: no plug-in named \"%s\"; showing the stored choice\n",
+                 pluginChoice_.c_str());
+    pluginChoice_.clear();
+  }
+  return session_->startPlugin(settings, root, &sink_, width, height);
+}
+
+void TFormMain::followForeignWindow() {
+  // Once a tick is often enough to follow a resize; each look is one round trip to the server.
+  const int64_t now = nowMs();
+  if (now - foreignCheckedMs_ < TimerRendererInterval) return;
+  foreignCheckedMs_ = now;
+  switch (foreign_->check()) {
+    case display::ForeignWindow::Change::Unchanged:
+      return;
+    case display::ForeignWindow::Change::Gone:
+      std::fprintf(stderr, "ssKelvara: the window 0x%lx is gone\n", foreign_->id());
+      exitStatus_ = 1;
+      Close();
+      return;
+    case display::ForeignWindow::Change::Resized:
+      break;
+  }
+  // SDL learns a foreign window's size only when it wraps it: wrap it anew, and start the
+  // plug-in again at the new size.
+  SDL_DestroyWindow(window_);
+  window_ = foreign_->wrap();
+  sink_ = display::WindowSink(window_);
+  if (!window_) {
+    std::fprintf(stderr, "ssKelvara: cannot draw into the window 0x%lx: %s\n", foreign_->id(),
+                 SDL_GetError());
+    exitStatus_ = 1;
+    Close();
+    return;
+  }
+  if (session_ && session_->pluginHandle() != 0)
+    startPlugin(SettingsFile(), foreign_->width(), foreign_->height());
 }
 
 void TFormMain::TimerRendererTimer() {

@@ -6,13 +6,19 @@
 //
 // Everything runs on the main thread: events and the render timer are taken in turn by run(),
 // so frames never overlap; a slow frame delays the next tick instead of queueing several.
+//
+// In hack mode the form draws into a window a screen-saver daemon owns: the daemon owns input and
+// unblanking, so only SDL_QUIT (SIGTERM, SIGINT) ends it; the picture follows the window's size,
+// and a window that vanishes ends the program with status 1.
 #include <SDL.h>
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "deactivation.h"
+#include "foreign_window.h"
 #include "saver_session.h"
 #include "screen_layout.h"
 #include "tick_schedule.h"
@@ -27,6 +33,9 @@ class TFormMain {
   // FormCreate: records the cursor position; the window is created on the monitor, maximised,
   // then given exactly the monitor's bounds, and shown.
   explicit TFormMain(const MonitorBounds& monitor);
+  // Hack mode, in `foreign` (kept alive by the caller). `plugin`: a plug-in's name or file name
+  // to show instead of the stored choice (empty: the stored one).
+  TFormMain(display::ForeignWindow& foreign, std::string plugin);
   // FormDestroy: ends the session (plug-in, then capture) and closes recording and output.
   ~TFormMain();
   TFormMain(const TFormMain&) = delete;
@@ -37,6 +46,7 @@ class TFormMain {
   SDL_Window* window() const { return window_; }
   bool closed() const { return closed_; }
   void Close() { closed_ = true; }
+  int exitStatus() const { return exitStatus_; }
 
   // The message loop: events of every window of the program and the render timer, until the
   // form is closed. `otherWindow` sees each event after the saver's hook (the blank covers).
@@ -53,9 +63,15 @@ class TFormMain {
   void handleWindowEvent(const SDL_Event& event);
   void reportStatistics() const;
   void reportFirstFrame();
+  bool startPlugin(const SettingsFile& settings, int width, int height);
+  void followForeignWindow();
 
   SDL_Window* window_ = nullptr;
   bool closed_ = false;
+  int exitStatus_ = 0;
+  display::ForeignWindow* foreign_ = nullptr;  // hack mode
+  std::string pluginChoice_;
+  int64_t foreignCheckedMs_ = 0;
   bool firstActivation_ = true;
   bool timerEnabled_ = false;
   display::ScreenPoint startCursor_;

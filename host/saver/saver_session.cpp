@@ -87,4 +87,13 @@ bool SaverSession::startPlugin(const SettingsFile& file, const std::string& plug
   return true;
 }
 
+bool SaverSession::startPluginFile(const std::string& fileName, engine::PixelSink* window,
+                                   int width, int height) {
+  BASS_SFX_PluginFree(plugin_);
+  plugin_ = BASS_SFX_PluginCreateW(fileName.c_str(), window, width, height, 0);
+  if (plugin_ == 0) return false;
+  BASS_SFX_PluginStart(plugin_);
+  return true;
+}
+
 }  // namespace host

@@ -59,6 +59,11 @@ class SaverSession {
   bool startPlugin(const SettingsFile& file, const std::string& pluginRoot,
                    engine::PixelSink* window, int width, int height);
 
+  // Creates and starts the plug-in file `fileName` instead (a choice from the command line);
+  // false when it cannot be created.
+  bool startPluginFile(const std::string& fileName, engine::PixelSink* window, int width,
+                       int height);
+
   // 0, a recording channel, or BASS_WASAPI_CHANNEL.
   uint32_t captureChannel() const { return channel_; }
   // The running plug-in; 0: none.

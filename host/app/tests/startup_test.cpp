@@ -45,6 +45,58 @@ TEST(Startup, SwitchTable) {
   }
 }
 
+// XScreenSaver's conventions: -root, -window-id ID, $XSCREENSAVER_WINDOW, --plugin NAME.
+TEST(Startup, HackModeArguments) {
+  struct Case {
+    std::vector<const char*> arguments;
+    const char* environment;  // $XSCREENSAVER_WINDOW or null
+    ProgramMode mode;
+    std::optional<unsigned long> window;
+    std::string plugin;
+    bool error;
+  };
+  const Case cases[] = {
+      {{"-root"}, nullptr, ProgramMode::Hack, std::nullopt, "", false},
+      {{"--root"}, "0x2a", ProgramMode::Hack, 42, "", false},
+      {{"-window-id", "12345"}, nullptr, ProgramMode::Hack, 12345, "", false},
+      {{"--window-id", "0x1A00003", "--plugin", "Grambel"}, "77", ProgramMode::Hack, 0x1A00003, "Grambel", false},
+      {{"--plugin", "Quenby", "-root"}, nullptr, ProgramMode::Hack, std::nullopt, "Quenby", false},
+      {{}, "0x400001", ProgramMode::Hack, 0x400001, "", false},
+      {{"--plugin", "Tavrix"}, "4194305", ProgramMode::Hack, 4194305, "Tavrix", false},
+      {{"/s"}, "0x400001", ProgramMode::Saver, std::nullopt, "", false},  // a switch wins
+      {{"/c"}, "0x400001", ProgramMode::Settings, std::nullopt, "", false},
+      {{}, "", ProgramMode::Settings, std::nullopt, "", false},
+      // Bad input: one line and status 1, never another mode.
+      {{"-window-id"}, nullptr, ProgramMode::Hack, std::nullopt, "", true},
+      {{"-window-id", "abc"}, nullptr, ProgramMode::Hack, std::nullopt, "", true},
+      {{"-window-id", "0"}, nullptr, ProgramMode::Hack, std::nullopt, "", true},
+      {{"-window-id", "0x"}, nullptr, ProgramMode::Hack, std::nullopt, "", true},
+      {{"-window-id", "-5"}, nullptr, ProgramMode::Hack, std::nullopt, "", true},
+      {{"-window-id", "12x"}, nullptr, ProgramMode::Hack, std::nullopt, "", true},
+      {{"-window-id", "0x100000000"}, nullptr, ProgramMode::Hack, std::nullopt, "", true},
+      {{"-window-id", "99999999999"}, nullptr, ProgramMode::Hack, std::nullopt, "", true},
+      {{"-root", "--fps"}, nullptr, ProgramMode::Hack, std::nullopt, "", true},
+      {{"--plugin"}, nullptr, ProgramMode::Hack, std::nullopt, "", true},
+      {{"--plugin", "Grambel"}, nullptr, ProgramMode::Hack, std::nullopt, "Grambel", true},
+      {{"-root"}, "junk", ProgramMode::Hack, std::nullopt, "", true},
+  };
+  for (const Case& c : cases) {
+    std::vector<const char*> argv = {"ssKelvara"};
+    argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+    std::string shown;
+    for (const char* argument : c.arguments) shown += std::string(" '") + argument + "'";
+    shown += c.environment ? std::string(" XSCREENSAVER_WINDOW=") + c.environment : "";
+    const host::CommandLine line =
+        host::parseCommandLine(static_cast<int>(argv.size()), argv.data(), c.environment);
+    EXPECT_EQ(line.mode, c.mode) << shown;
+    EXPECT_EQ(!line.error.empty(), c.error) << shown << ": " << line.error;
+    EXPECT_EQ(line.error.find('\n'), std::string::npos) << shown;
+    if (c.error) continue;
+    EXPECT_EQ(line.hack.windowId, c.window) << shown;
+    EXPECT_EQ(line.hack.plugin, c.plugin) << shown;
+  }
+}
+
 class InstanceLockTest : public ::testing::Test {
  protected:
   InstanceLockTest() {

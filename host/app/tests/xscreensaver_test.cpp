@@ -1,0 +1,135 @@
+// Under the real XScreenSaver daemon: activated, it runs ssKelvara in its window and the picture
+// moves; deactivated, the daemon's SIGTERM ends ssKelvara. The daemon refuses to run as root, so
+// a root test runs it (and with it ssKelvara) as the unprivileged user "nobody".
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <thread>
+
+#include "program_fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using namespace program_testing;
+
+constexpr const char* Daemon = "/usr/bin/xscreensaver";
+constexpr const char* Command = "/usr/bin/xscreensaver-command";
+
+// Process ids whose command line starts with `program` and holds `argument`.
+std::vector<pid_t> processesOf(const std::string& program, const std::string& argument) {
+  std::vector<pid_t> found;
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream file(entry.path() / "cmdline");
+    std::string line((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (line.rfind(program + '\0', 0) == 0 && line.find('\0' + argument + '\0') != std::string::npos)
+      found.push_back(std::stoi(name));
+  }
+  return found;
+}
+
+class UnderXScreenSaver : public Program {
+ protected:
+  void SetUp() override {
+    if (access(Daemon, X_OK) != 0 || access(Command, X_OK) != 0)
+      GTEST_SKIP() << "the xscreensaver package is not installed";
+    Program::SetUp();
+    if (getuid() == 0) {
+      const passwd* nobody = getpwnam("nobody");
+      if (!nobody) GTEST_SKIP() << "running as root and there is no user \"nobody\" to run XScreenSaver as";
+      asUser_ = {"/usr/bin/setpriv", "--reuid=" + std::to_string(nobody->pw_uid),
+                 "--regid=" + std::to_string(nobody->pw_gid), "--clear-groups"};
+      owner_ = {nobody->pw_uid, nobody->pw_gid};
+    }
+    home_folder_ = home_.path() + "/user";
+    fs::create_directories(home_folder_ + "/config");
+    environment_["HOME"] = home_folder_;
+    environment_["XDG_CONFIG_HOME"] = home_folder_ + "/config";
+    environment_["XDG_RUNTIME_DIR"] = home_folder_;
+    // The unprivileged user needs a way to the test's sound server and its own home.
+    const std::string socket = environment_["PULSE_SERVER"].substr(5);
+    chmod(fs::path(socket).parent_path().c_str(), 0711);
+    chmod(home_.path().c_str(), 0711);
+    if (owner_) {
+      for (const auto& entry : fs::recursive_directory_iterator(home_folder_))
+        chown(entry.path().c_str(), owner_->first, owner_->second);
+      chown(home_folder_.c_str(), owner_->first, owner_->second);
+    }
+  }
+  void TearDown() override {
+    if (daemon_) {
+      as({Command, "-exit"}, 10s);
+      daemon_->wait(QuickExit);
+    }
+  }
+
+  std::vector<std::string> asUser(std::vector<std::string> command) const {
+    command.insert(command.begin(), asUser_.begin(), asUser_.end());
+    return command;
+  }
+  ProgramResult as(const std::vector<std::string>& command, std::chrono::milliseconds limit) {
+    return host_testing::runProgram(asUser(command), environment_, limit);
+  }
+  void writeUserFile(const std::string& name, const std::string& text) {
+    const std::string path = home_folder_ + "/" + name;
+    std::ofstream(path) << text;
+    if (owner_) chown(path.c_str(), owner_->first, owner_->second);
+  }
+
+  std::vector<std::string> asUser_;
+  std::optional<std::pair<uid_t, gid_t>> owner_;
+  std::string home_folder_;
+  std::unique_ptr<ChildProcess> daemon_;
+};
+
+TEST_F(UnderXScreenSaver, ActivateShowsAMovingPictureAndDeactivateEndsIt) {
+  // One display mode, the one from the package's description, no lock, no fading.
+  writeUserFile(".xscreensaver", std::string("mode: one\nselected: 0\nlock: False\nfade: False\n"
+                                             "unfade: False\nsplash: False\ntimeout: 1:00:00\n"
+                                             "programs: ") +
+                                     SSKELVARA_PATH + " --root --plugin Grambel \\n\n");
+  daemon_ = std::make_unique<ChildProcess>(asUser({Daemon, "--no-splash", "--verbose"}), environment_);
+  ProgramResult activated;
+  for (int i = 0; i < 100; ++i) {
+    activated = as({Command, "-activate"}, 10s);
+    if (activated.status == 0) break;
+    std::this_thread::sleep_for(200ms);
+  }
+  ASSERT_EQ(activated.status, 0) << activated.output << daemon_->wait(1ms).output;
+
+  std::vector<pid_t> kelvara;
+  int width = 0, height = 0;
+  std::vector<uint32_t> first;
+  const auto until = std::chrono::steady_clock::now() + WindowLimit;
+  auto lit = [](const std::vector<uint32_t>& screen) {
+    return std::count_if(screen.begin(), screen.end(), [](uint32_t p) { return p & 0xFFFFFF; });
+  };
+  while (std::chrono::steady_clock::now() < until) {
+    kelvara = processesOf(SSKELVARA_PATH, "--root");
+    first = view_->grabScreen(width, height);
+    if (!kelvara.empty() && lit(first) > 100) break;
+    std::this_thread::sleep_for(250ms);
+  }
+  ASSERT_EQ(kelvara.size(), 1u) << "the daemon runs ssKelvara";
+  ASSERT_GT(lit(first), 100) << "a picture from Kelvara";
+  std::this_thread::sleep_for(1s);
+  EXPECT_NE(view_->grabScreen(width, height), first) << "the picture moves";
+
+  const ProgramResult deactivated = as({Command, "-deactivate"}, 10s);
+  EXPECT_EQ(deactivated.status, 0) << deactivated.output;
+  const auto asked = std::chrono::steady_clock::now();
+  while (!processesOf(SSKELVARA_PATH, "--root").empty() &&
+         std::chrono::steady_clock::now() - asked < QuickExit)
+    std::this_thread::sleep_for(100ms);
+  EXPECT_TRUE(processesOf(SSKELVARA_PATH, "--root").empty()) << "deactivation ends ssKelvara";
+}
+
+}  // namespace
