@@ -147,13 +147,15 @@ TEST_F(HackMode, DrawsIntoTheGivenWindowFollowsItsSizeAndEndsOnSigterm) {
   window.resize(640, 480);
   EXPECT_TRUE(waitForLight(100 + 320, 80 + 240, 320, 240)) << "the picture grows with the window";
 
-  for (int signal : {SIGTERM}) {
+  {
     const auto asked = std::chrono::steady_clock::now();
-    const ProgramResult ended = terminate(*hack, signal);
+    const ProgramResult ended = terminate(*hack);
     const auto took = std::chrono::steady_clock::now() - asked;
     ASSERT_TRUE(ended.finished);
     EXPECT_EQ(ended.status, 0) << ended.output;
-    EXPECT_LT(took, 3s) << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+    // Well under a second in a plain build; the sanitizer build's leak check at exit and a busy
+    // machine take several.
+    EXPECT_LT(took, 5s) << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
   }
 }
 
