@@ -3,6 +3,7 @@
 #include "layers/waveform.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "platform/runtime_random.h"
 #include "script/runtime.h"
@@ -35,9 +36,14 @@ std::string variable(const char* format, int j) { return format + std::to_string
 
 void WaveformCapture::capture(int path, int k, int32_t x, int32_t y, int32_t v) {
   Path& p = paths[static_cast<size_t>(path)];
-  p.x[k] = static_cast<int16_t>(x);
-  p.y[k] = static_cast<int16_t>(y);
-  p.v[k] = static_cast<int16_t>(v);
+  // Pixel positions far outside the picture are held at the 16-bit limits: wrapped, a point far
+  // to the right would come back on the left, and the morph would draw a line across the picture.
+  const auto held = [](int32_t value) {
+    return static_cast<int16_t>(std::clamp<int32_t>(value, INT16_MIN, INT16_MAX));
+  };
+  p.x[k] = held(x);
+  p.y[k] = held(y);
+  p.v[k] = held(v);
   if (k == 0) {
     p.last = 0;
     return;

@@ -108,6 +108,21 @@ TEST_F(TavrixWaveform, CapturesFillTheIndicesBetweenPoints) {
   EXPECT_EQ(path.last, 0) << "index 0 starts the path again";
 }
 
+// A path that runs far off to the right must not come back from the left in a morph.
+TEST_F(TavrixWaveform, MorphOfAPathFarOutsideThePictureKeepsItsDirection) {
+  WaveformCapture oldCapture, newCapture;
+  WaveformBinding one;
+  one.paths = 1;
+  for (WaveformCapture* capture : {&oldCapture, &newCapture}) {
+    capture->capture(0, 0, 20, 10, 200);
+    capture->capture(0, 511, 40000, 10, 200);  // beyond 32767 pixels
+  }
+  EXPECT_EQ(oldCapture.paths[0].x[511], INT16_MAX);
+  DrawMorph(state.canvas(), oldCapture, newCapture, one, one, 128, 128);
+  EXPECT_NE(at(30, 10), 0) << "the line leaves to the right";
+  EXPECT_EQ(at(10, 10), 0) << "and nothing returns on the left";
+}
+
 TEST_F(TavrixWaveform, MorphPairsPathsByIndexModuloEachCount) {
   WaveformCapture oldCapture, newCapture;
   WaveformBinding one, three;
