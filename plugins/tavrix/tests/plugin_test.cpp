@@ -5,9 +5,11 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <set>
 #include <string>
 
@@ -105,15 +107,20 @@ TEST_F(TavrixPlugin, ApiAnswers) {
 }
 
 TEST_F(TavrixPlugin, EveryShippedScriptCompiles) {
-  int scripts = 0;
+  // The library is meant to keep an hour of the saver varied: at least this many of each kind.
+  std::map<std::string, int> scripts = {{"Moves", 0}, {"Color", 0}, {"WaveForm", 0}, {"Particle", 0}};
+  const std::map<std::string, int> fewest = {{"Moves", 16}, {"Color", 12}, {"WaveForm", 12}, {"Particle", 8}};
   for (const auto& entry : std::filesystem::recursive_directory_iterator(TAVRIX_SCRIPT_LIBRARY)) {
     if (!entry.is_regular_file()) continue;
     int32_t status = -1;
     EXPECT_EQ(apiAnswer(CheckScript, entry.path().c_str(), status), "File Passed") << entry.path();
     EXPECT_EQ(status, 0) << entry.path();
-    ++scripts;
+    ++scripts[entry.path().parent_path().filename().string()];
   }
-  EXPECT_GT(scripts, 0) << "no scripts under " << TAVRIX_SCRIPT_LIBRARY;
+  for (const auto& [folder, count] : fewest) {
+    EXPECT_GE(scripts[folder], count) << "scripts in " << TAVRIX_SCRIPT_LIBRARY << "/" << folder;
+  }
+  EXPECT_EQ(scripts.size(), fewest.size()) << "a script outside the four folders is never loaded";
 }
 
 TEST_F(TavrixPlugin, DrawsMovingColouredPicturesFromTheBuiltInScripts) {
@@ -131,6 +138,53 @@ TEST_F(TavrixPlugin, DrawsMovingColouredPicturesFromTheBuiltInScripts) {
   EXPECT_GT(std::count_if(last.begin(), last.end(), [](uint32_t c) { return c != 0; }), 300);
   EXPECT_NE(last, previous) << "the picture moves";
   EXPECT_TRUE(picture.outsideUntouched());
+}
+
+// One plug-in through a run of size changes (a resized window, a moved letter box, the title
+// screen on and off), each size with a pitch of its own, the overlay up and a particle chance at
+// every frame: maps, pictures and masks made for one size must never be used at the next, and
+// the bars stay black.
+TEST_F(TavrixPlugin, FollowsEverySizeAndPitchInOneRun) {
+  folder.file("Particle/dots.tps",
+              "(declare init (set $numParticles 20))\n"
+              "(declare particle (set $x (- (* $particle 0.1) 1)) (set $y 0.5) (set $size 0.05))");
+  const struct {
+    const char* letterBox;
+    bool titleScreen;
+  } settings[] = {{"100", true}, {"10", false}, {"56", true}};
+  const struct {
+    int width, height, pitch;
+  } sizes[] = {{1, 1, 1},    {2, 1, 9},   {3, 2, 8},   {1, 300, 4},   {300, 1, 301},
+               {9, 5, 16},   {17, 9, 29}, {160, 120, 163}, {40, 300, 40}, {1, 1, 3},
+               {640, 360, 700}, {64, 48, 64}};
+  uint32_t now = 0;
+  for (const auto& s : settings) {
+    const std::string file = folder.file(
+        "sizes.ini", std::string("[Tavrix]\nLetter Box Percentage (10-100)=") + s.letterBox +
+                         "\nParticle Chance per Frame (0-100)=100\n" +
+                         "Disable Tavrix Title Screen (True-False)=" +
+                         (s.titleScreen ? "False" : "True") + "\n");
+    plugin.loadSettings(file.c_str());
+    plugin.initialise();
+    for (const auto& size : sizes) {
+      Picture picture(size.width, size.height, size.pitch, 0x123456);
+      for (int frame = 0; frame < 4; ++frame) {
+        if (frame == 1) plugin.clicked(0, 0, 1);
+        FrameData data = ::testing_support::sineFrame(now += 700, 3, 100, 90);
+        ASSERT_EQ(picture.render(plugin, data), 1);
+      }
+      const std::string what = std::to_string(size.width) + "x" + std::to_string(size.height) +
+                               " pitch " + std::to_string(size.pitch) + ", letter box " + s.letterBox;
+      EXPECT_TRUE(picture.outsideUntouched()) << what;
+      const Geometry g = FrameGeometry(nullptr, size.width, size.height, size.pitch, std::atoi(s.letterBox));
+      for (int y = 0; y < size.height; ++y) {
+        const bool bar = y < g.top || y >= g.top + g.height;
+        for (int x = 0; x < size.width && bar; ++x) {
+          ASSERT_EQ(picture.at(x, y), 0u) << what << ": bar pixel " << x << "," << y;
+        }
+      }
+    }
+  }
 }
 
 // Runs the helper that calls TavrixAPI in a process of its own; its output and exit status.
