@@ -1,6 +1,7 @@
 // kelvara-script from the outside: real scripts checked through Tavrix.svp, a request queued into
 // a Tavrix rendering in this process, a preview rendered to PNG frames.
 #include <gtest/gtest.h>
+#include <png.h>
 #include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "plugin_harness.h"
 
@@ -39,6 +41,17 @@ Result kelvaraScript(const std::string& arguments) {
 
 // A plug-in folder of its own: Tavrix.svp linked in, a red and a blue colour script, a private
 // request block shared by this process and the kelvara-script it starts.
+// The pixels of a PNG file as RGB bytes; empty when it cannot be read.
+std::vector<uint8_t> pngPixels(const fs::path& file) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, file.c_str())) return {};
+  image.format = PNG_FORMAT_RGB;
+  std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return {};
+  return pixels;
+}
+
 class ScriptTool : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -130,7 +143,14 @@ TEST_F(ScriptTool, PreviewRendersTheScriptToFrames) {
                                   " --out " + quote(frames.string()) + " --size 48x32 --length 0.2");
   ASSERT_EQ(rendered.status, 0) << rendered.output;
   EXPECT_TRUE(fs::exists(frames / "frame_00001.png"));
-  EXPECT_TRUE(fs::exists(frames / "frame_00006.png"));
+  // The script (green at every intensity) is the palette from the first frame on.
+  for (const char* frame : {"frame_00001.png", "frame_00006.png"}) {
+    const std::vector<uint8_t> pixels = pngPixels(frames / frame);
+    ASSERT_EQ(pixels.size(), 48u * 32u * 3u) << frame;
+    for (size_t i = 0; i < pixels.size(); i += 3) {
+      ASSERT_EQ((pixels[i] << 16) | (pixels[i + 1] << 8) | pixels[i + 2], 0x00FF00) << frame << " pixel " << i / 3;
+    }
+  }
 
   Result broken = kelvaraScript(plugin + "preview " + quote((folder / "broken.tcs").string()) +
                                 " --out " + quote(frames.string()));
