@@ -7,6 +7,16 @@
 
 #include "request_block.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+// These tests load and unload Tavrix.svp, whose thread-local state lives in dynamic TLS blocks.
+// The leak checker of GCC 12's sanitizer runtime takes some such blocks, by where malloc happens
+// to place them, for an old glibc layout, reads a bogus range and crashes at exit after every test
+// has passed (google/sanitizers#1322). Not tracking those blocks avoids it; leaks are still found.
+extern "C" __attribute__((used, visibility("default"))) const char* __asan_default_options() {
+  return "intercept_tls_get_addr=0";
+}
+#endif
+
 namespace tavrix::testing_support {
 namespace {
 
