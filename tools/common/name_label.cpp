@@ -23,8 +23,8 @@ NameLabel::NameLabel(int pixelHeight) : face_(platform::text::Face::open("sans-s
   margin_ = std::max(1, face_->pixelHeight() / 3);
 }
 
-void NameLabel::draw(uint32_t* pixels, int width, int height, int pitch,
-                     std::string_view name) const {
+void NameLabel::draw(uint32_t* pixels, int width, int height, int pitch, std::string_view name,
+                     int line) const {
   if (!face_ || !pixels || width <= 0 || height <= 0 || pitch < width) return;
   // The letters, cut to the room left of the right margin, on a backdrop `pad` pixels wider on
   // every side (room for the outline and a little more).
@@ -56,7 +56,7 @@ void NameLabel::draw(uint32_t* pixels, int width, int height, int pitch,
       for (const int cy : {y, boxHeight - 1 - y})
         for (const int cx : {x, boxWidth - 1 - x}) label[static_cast<size_t>(cy) * boxWidth + cx] = Untouched;
 
-  const int left = margin_, top = height - margin_ - boxHeight;
+  const int left = margin_, top = height - margin_ - boxHeight - std::max(line, 0) * (boxHeight + 1);
   for (int y = std::max(0, -top); y < boxHeight && top + y < height; ++y) {
     uint32_t* row = pixels + static_cast<size_t>(top + y) * pitch + left;
     for (int x = 0; x < boxWidth && left + x < width; ++x) {

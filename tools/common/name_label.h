@@ -19,7 +19,9 @@ class NameLabel {
   // Writes `name` into the bottom-left corner of a width x height picture of 0x00RRGGBB words
   // (rows `pitch` words apart), a third of a character height from the edges; a name too long
   // for the picture is cut at the right margin. Pixels outside the label keep their values.
-  void draw(uint32_t* pixels, int width, int height, int pitch, std::string_view name) const;
+  // `line` > 0 stacks the label that many label heights higher (several lines of text).
+  void draw(uint32_t* pixels, int width, int height, int pitch, std::string_view name,
+            int line = 0) const;
 
  private:
   std::unique_ptr<platform::text::Face> face_;

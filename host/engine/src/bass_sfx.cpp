@@ -4,6 +4,7 @@
 #include <strings.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -194,6 +195,23 @@ bool BASS_SFX_PluginRender(HSFX handle, uint32_t channel, PixelSink* target) {
   timing.presentMs = millisecondsSince(phase);
   state().lastTiming = timing;
   return drawn != 0;
+}
+
+bool BASS_SFX_PluginResize(HSFX handle, int width, int height) {
+  PluginInstance* plugin = find(handle);
+  if (!plugin) return false;
+  width = std::max(width, 1);
+  height = std::max(height, 1);
+  if (width == plugin->width && height == plugin->height) return true;
+  std::vector<uint32_t> pixels(static_cast<size_t>(width) * height, 0);
+  const int keptWidth = std::min(width, plugin->width), keptHeight = std::min(height, plugin->height);
+  for (int y = 0; y < keptHeight; ++y)
+    std::copy_n(plugin->pixels.begin() + static_cast<size_t>(y) * plugin->width, keptWidth,
+                pixels.begin() + static_cast<size_t>(y) * width);
+  plugin->pixels = std::move(pixels);
+  plugin->width = width;
+  plugin->height = height;
+  return true;
 }
 
 bool BASS_SFX_PluginFree(HSFX handle) {

@@ -215,6 +215,34 @@ TEST_F(EngineTest, PictureIsKeptBetweenFramesAndFadedWhenAllowed) {
   }
 }
 
+TEST_F(EngineTest, AResizeKeepsTheOverlapAndRendersAtTheNewSize) {
+  CapturingSink sink;
+  const HSFX handle = BASS_SFX_PluginCreateW(pluginPath("recording_v1").c_str(), &sink, 4, 2, 0);
+  ASSERT_NE(handle, 0u);
+  BASS_SFX_PluginRender(handle, 0, nullptr);  // (0,0) counts 1, (1,0) white
+  struct Case {
+    int width, height;
+    const char* rendered;  // what the plug-in is told next
+    uint32_t counter;      // pixel (0,0) after that render
+  };
+  const Case cases[] = {
+      {6, 3, "render 6x3 pitch 6", 2},
+      {0, -5, "render 1x1 pitch 1", 3},  // below 1 x 1 is taken as 1 x 1
+      {5, 4, "render 5x4 pitch 5", 4},
+  };
+  for (const Case& c : cases) {
+    EXPECT_TRUE(BASS_SFX_PluginResize(handle, c.width, c.height));
+    BASS_SFX_PluginRender(handle, 0, nullptr);
+    EXPECT_EQ(calls()[calls().size() - 2], c.rendered);
+    EXPECT_EQ(sink.pixel(sink.frames.size() - 1, 0, 0), c.counter) << "the overlap is kept";
+  }
+  // After 1 x 1 only (0,0) survived: the white pixel is gone, the new area is black.
+  EXPECT_EQ(sink.pixel(sink.frames.size() - 1, 1, 0), 0u);
+  EXPECT_EQ(sink.pixel(sink.frames.size() - 1, 4, 3), 0u);
+  BASS_SFX_PluginFree(handle);
+  EXPECT_FALSE(BASS_SFX_PluginResize(handle, 10, 10)) << "a freed handle";
+}
+
 TEST_F(EngineTest, FrameDataComesFromTheNamedChannel) {
   // A full-scale sine centred on bin 8 in the left channel, silence in the right.
   std::vector<float> stereo(2 * 44100);

@@ -52,6 +52,11 @@ bool BASS_SFX_PluginStart(HSFX handle);
 // Renders one frame from the channel's latest audio and shows it on `target` (the handle's
 // window when null). Starts the plug-in first if that has not happened.
 bool BASS_SFX_PluginRender(HSFX handle, uint32_t channel, engine::PixelSink* target);
+// A new picture size (at least 1 x 1; smaller is taken as 1): the kept picture becomes
+// width x height, its overlap with the old picture keeps its pixels and the rest is black. The
+// plug-in sees the size in its next render and adapts as it does to any size change. False for
+// an unknown handle.
+bool BASS_SFX_PluginResize(HSFX handle, int width, int height);
 // Saves the settings, de-initialises and unloads. Handle 0 and unknown handles are accepted.
 bool BASS_SFX_PluginFree(HSFX handle);
 
