@@ -16,6 +16,9 @@ class LiveSongTitles {
   LiveSongTitles(const LiveSongTitles&) = delete;
   LiveSongTitles& operator=(const LiveSongTitles&) = delete;
 
+  // The player object, for a host that shows the song itself.
+  engine::SongTitleQuery& query() { return query_; }
+
  private:
   engine::SongTitleQuery query_;
   MprisWatcher watcher_;  // after the query it reports to: stopped first

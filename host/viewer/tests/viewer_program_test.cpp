@@ -1,0 +1,296 @@
+// kelvara from end to end: the built program on a private 1920 x 1080 Xvfb display, showing what
+// plays into a private sound server, driven with synthetic key events.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "common/name_label.h"
+#include "engine/clip_source.h"
+#include "overlay_sink.h"
+#include "x_test_display.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using host_testing::ChildProcess;
+using host_testing::ProgramResult;
+using host_testing::WindowGeometry;
+
+namespace {
+
+constexpr auto WindowLimit = 60s;   // generous for a sanitizer build on a busy machine
+constexpr auto PictureLimit = 30s;
+constexpr auto QuickExit = 15s;
+
+bool isBlack(const std::vector<uint32_t>& pixels) {
+  return std::all_of(pixels.begin(), pixels.end(), [](uint32_t p) { return (p & 0xFFFFFF) == 0; });
+}
+
+class ViewerProgram : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    xvfb_ = new host_testing::XvfbServer({"-screen", "0", "1920x1080x24"});
+    pulse_ = new host_testing::TestPulseServer(START_TEST_PULSE);
+  }
+  static void TearDownTestSuite() {
+    delete pulse_;
+    delete xvfb_;
+  }
+
+  void SetUp() override {
+    ASSERT_TRUE(xvfb_->running()) << "Xvfb did not start";
+    ASSERT_TRUE(pulse_->running()) << "the test sound server did not start";
+    environment_ = pulse_->environment;
+    environment_["DISPLAY"] = xvfb_->display();
+    environment_["WAYLAND_DISPLAY"] = "";
+    environment_["XDG_CONFIG_HOME"] = home_.path() + "/config";
+    environment_["XDG_RUNTIME_DIR"] = home_.path();
+    environment_["LSAN_OPTIONS"] = "suppressions=" LSAN_SUPPRESSIONS;
+    environment_["NO_AT_BRIDGE"] = "1";
+    view_ = std::make_unique<host_testing::XDisplayView>(xvfb_->display());
+    ASSERT_TRUE(view_->open());
+    music_ = home_.path() + "/music.wav";
+    const auto samples = engine::makeDemoMusic();
+    std::string error;
+    ASSERT_TRUE(engine::writeWavFile(music_, samples.data(), static_cast<int64_t>(samples.size() / 2), error))
+        << error;
+  }
+
+  std::unique_ptr<ChildProcess> start(const std::vector<std::string>& arguments,
+                                      const std::string& program = KELVARA_PATH) {
+    std::vector<std::string> command = {program};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return std::make_unique<ChildProcess>(command, environment_);
+  }
+  std::unique_ptr<ChildProcess> playMusic() {
+    return std::make_unique<ChildProcess>(std::vector<std::string>{"/usr/bin/paplay", music_}, environment_);
+  }
+  ProgramResult tool(const std::vector<std::string>& arguments) {
+    return host_testing::runProgram(arguments, environment_, 30s);
+  }
+  // Synthetic key events to the window, as xdotool sends them.
+  void press(unsigned long window, const std::string& key) {
+    tool({"/usr/bin/xdotool", "key", "--window", std::to_string(window), key});
+  }
+  void resize(unsigned long window, int width, int height) {
+    const ProgramResult resized = tool({"/usr/bin/xdotool", "windowsize", std::to_string(window),
+                                        std::to_string(width), std::to_string(height)});
+    ASSERT_EQ(resized.status, 0) << resized.output;
+  }
+
+  // The window's pixels as on the screen; empty when the window is gone.
+  std::vector<uint32_t> grabWindow(unsigned long window, WindowGeometry& geometry) {
+    const auto found = view_->geometry(window);
+    if (!found) return {};
+    geometry = *found;
+    int width = 0, height = 0;
+    const std::vector<uint32_t> screen = view_->grabScreen(width, height);
+    std::vector<uint32_t> pixels;
+    for (int y = std::max(geometry.top, 0); y < std::min(geometry.top + geometry.height, height); ++y)
+      for (int x = std::max(geometry.left, 0); x < std::min(geometry.left + geometry.width, width); ++x)
+        pixels.push_back(screen[static_cast<size_t>(y) * width + x]);
+    return pixels;
+  }
+  std::vector<uint32_t> waitForPicture(unsigned long window) {
+    const auto until = std::chrono::steady_clock::now() + PictureLimit;
+    WindowGeometry geometry;
+    std::vector<uint32_t> pixels;
+    do {
+      pixels = grabWindow(window, geometry);
+      if (!pixels.empty() && !isBlack(pixels)) break;
+      std::this_thread::sleep_for(100ms);
+    } while (std::chrono::steady_clock::now() < until);
+    return pixels;
+  }
+  // True when every letter pixel of `name`'s label, as the viewer draws it for the window's
+  // size, is white on the screen.
+  bool showsName(unsigned long window, const std::string& name) {
+    WindowGeometry geometry;
+    const std::vector<uint32_t> pixels = grabWindow(window, geometry);
+    if (pixels.size() != static_cast<size_t>(geometry.width) * geometry.height) return false;
+    std::vector<uint32_t> expected(pixels.size(), 0);
+    tools::NameLabel(viewer::labelPixelHeight(geometry.height))
+        .draw(expected.data(), geometry.width, geometry.height, geometry.width, name);
+    int letters = 0;
+    for (size_t i = 0; i < expected.size(); ++i) {
+      if (expected[i] != 0xFFFFFF) continue;
+      ++letters;
+      if (pixels[i] != 0xFFFFFF) return false;
+    }
+    return letters > 20;
+  }
+  bool waitForName(unsigned long window, const std::string& name, std::chrono::milliseconds limit) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    do {
+      if (showsName(window, name)) return true;
+      std::this_thread::sleep_for(20ms);
+    } while (std::chrono::steady_clock::now() < until);
+    return false;
+  }
+  // The plug-in names in the order the keys step through them.
+  std::vector<std::string> pluginList(const std::string& program = KELVARA_PATH) {
+    const ProgramResult listed = host_testing::runProgram({program, "--list"}, environment_, 60s);
+    EXPECT_EQ(listed.status, 0) << listed.output;
+    std::vector<std::string> names;
+    std::istringstream lines(listed.output);
+    for (std::string line; std::getline(lines, line);)
+      if (const size_t tab = line.find('\t'); tab != std::string::npos) names.push_back(line.substr(0, tab));
+    return names;
+  }
+  // A program folder of its own: kelvara with only the given plug-ins beside it.
+  std::string programWith(const std::vector<std::pair<std::string, std::string>>& plugins) {
+    const fs::path program = fs::path(home_.path()) / "program";
+    fs::create_directories(program / "Plugins" / "Sonique Plugins");
+    fs::copy_file(KELVARA_PATH, program / "kelvara");
+    for (const auto& [from, name] : plugins)
+      fs::copy_file(from, program / "Plugins" / "Sonique Plugins" / name);
+    return (program / "kelvara").string();
+  }
+
+  static inline host_testing::XvfbServer* xvfb_ = nullptr;
+  static inline host_testing::TestPulseServer* pulse_ = nullptr;
+  host_testing::TempFolder home_;
+  std::map<std::string, std::string> environment_;
+  std::unique_ptr<host_testing::XDisplayView> view_;
+  std::string music_;
+};
+
+TEST_F(ViewerProgram, ShowsTheMusicSwitchesInScanOrderSurvivesResizesAndEndsOnEscape) {
+  const std::vector<std::string> plugins = pluginList();
+  const auto grambel = std::find(plugins.begin(), plugins.end(), "Grambel");
+  ASSERT_NE(grambel, plugins.end());
+  const std::string next = grambel + 1 == plugins.end() ? plugins.front() : *(grambel + 1);
+
+  auto music = playMusic();
+  auto viewer = start({"--plugin", "grambel"});
+  const auto window = view_->waitForWindow("Kelvara", WindowLimit);
+  ASSERT_TRUE(window) << viewer->wait(1ms).output;
+  const auto geometry = view_->geometry(*window);
+  ASSERT_TRUE(geometry);
+  EXPECT_EQ(geometry->width, 1280);
+  EXPECT_EQ(geometry->height, 720);
+  const auto first = waitForPicture(*window);
+  ASSERT_FALSE(isBlack(first)) << viewer->wait(1ms).output;
+  std::this_thread::sleep_for(2500ms);  // past the name's two seconds
+  EXPECT_FALSE(showsName(*window, "Grambel")) << "the name has gone after two seconds";
+  WindowGeometry seen;
+  EXPECT_NE(grabWindow(*window, seen), first) << "the picture moves";
+
+  press(*window, "Right");
+  EXPECT_TRUE(waitForName(*window, next, 2s)) << "the overlay names " << next;
+  EXPECT_FALSE(showsName(*window, "Grambel"));
+
+  press(*window, "Left");
+  ASSERT_TRUE(waitForName(*window, "Grambel", 2s)) << "back to Grambel";
+  for (const auto& [width, height] : {std::pair{640, 360}, std::pair{1, 1}, std::pair{640, 360}}) {
+    resize(*window, width, height);
+    std::this_thread::sleep_for(1s);
+    ASSERT_TRUE(viewer->running()) << width << "x" << height << ": " << viewer->wait(1ms).output;
+  }
+  const auto small = waitForPicture(*window);
+  EXPECT_EQ(small.size(), 640u * 360u);
+  EXPECT_FALSE(isBlack(small)) << "still drawing at 640x360";
+  press(*window, "d");  // the next capture device: the list wraps round to the microphone
+
+  press(*window, "Escape");
+  const ProgramResult ended = viewer->wait(QuickExit);
+  ASSERT_TRUE(ended.finished) << "Esc ends the viewer";
+  EXPECT_EQ(ended.status, 0) << ended.output;
+  EXPECT_NE(ended.output.find("kelvara: Grambel\nkelvara: " + next + "\nkelvara: Grambel\n"),
+            std::string::npos)
+      << ended.output;
+  EXPECT_NE(ended.output.find("kelvara: Capture: Kelvara-Test-Microphone"), std::string::npos)
+      << ended.output;
+}
+
+TEST_F(ViewerProgram, APluginThatFailsToStartIsSkippedWithOneLine) {
+  // The scan loads the flaky plug-in once; every later load fails.
+  const std::string program = programWith({{FLAKY_PLUGIN_PATH, "Flaky.svp"}, {GRAMBEL_PATH, "Grambel.svp"}});
+  environment_["FLAKY_PLUGIN_MARKER"] = home_.path() + "/loaded-once";
+  ASSERT_EQ(pluginList(program), (std::vector<std::string>{"Recording Plugin", "Grambel"}));
+  fs::remove(home_.path() + "/loaded-once");
+  // The file's sound: no capture needed for this one.
+  auto viewer = start({"--plugin", "Recording Plugin", "--audio", music_}, program);
+  const auto window = view_->waitForWindow("Kelvara", WindowLimit);
+  ASSERT_TRUE(window) << viewer->wait(1ms).output;
+  EXPECT_TRUE(waitForName(*window, "Grambel", 10s)) << "the next plug-in starts instead";
+  EXPECT_FALSE(isBlack(waitForPicture(*window)));
+  press(*window, "q");
+  const ProgramResult ended = viewer->wait(QuickExit);
+  ASSERT_TRUE(ended.finished);
+  EXPECT_EQ(ended.status, 0) << ended.output;
+  std::istringstream lines(ended.output);
+  std::vector<std::string> mentions;
+  for (std::string line; std::getline(lines, line);)
+    if (line.find("Recording Plugin") != std::string::npos || line.find("engine") != std::string::npos)
+      mentions.push_back(line);
+  ASSERT_EQ(mentions.size(), 1u) << ended.output;
+  EXPECT_EQ(mentions[0].rfind("kelvara: skipping Recording Plugin: ", 0), 0u) << mentions[0];
+}
+
+TEST_F(ViewerProgram, WithoutASoundServerTheWindowIsBlackAndAnswersKeysAndAFileStillPlays) {
+  environment_["PULSE_SERVER"] = "unix:" + home_.path() + "/no-such-server";
+  auto viewer = start({"--plugin", "Grambel"});
+  const auto window = view_->waitForWindow("Kelvara", WindowLimit);
+  ASSERT_TRUE(window) << viewer->wait(1ms).output;
+  std::this_thread::sleep_for(2500ms);
+  WindowGeometry geometry;
+  EXPECT_TRUE(isBlack(grabWindow(*window, geometry))) << "nothing to draw from";
+  press(*window, "h");
+  EXPECT_TRUE(waitForName(*window, "Esc or Q: quit", 5s)) << "the help answers the key";
+  press(*window, "h");
+  press(*window, "t");  // no session bus here: no player reports a song
+  EXPECT_TRUE(waitForName(*window, "No song title from the desktop's players", 5s));
+  press(*window, "Escape");
+  ProgramResult ended = viewer->wait(QuickExit);
+  ASSERT_TRUE(ended.finished);
+  EXPECT_EQ(ended.status, 0) << ended.output;
+  EXPECT_NE(ended.output.find("kelvara: no sound server"), std::string::npos) << ended.output;
+  EXPECT_NE(ended.output.find("--audio FILE"), std::string::npos) << ended.output;
+  // The display server drops the ended program's window a moment later; the next one must not
+  // be mistaken for it.
+  for (int i = 0; i < 100 && view_->windowExists(*window); ++i) std::this_thread::sleep_for(50ms);
+
+  viewer = start({"--plugin", "Grambel", "--audio", music_, "--size", "800x600", "--cycle", "1"});
+  const auto second = view_->waitForWindow("Kelvara", WindowLimit);
+  ASSERT_TRUE(second) << viewer->wait(1ms).output;
+  const auto first = waitForPicture(*second);
+  EXPECT_FALSE(isBlack(first)) << "the file's sound drives the plug-in ";
+  EXPECT_EQ(first.size(), 800u * 600u);
+  std::this_thread::sleep_for(1500ms);
+  EXPECT_NE(grabWindow(*second, geometry), first);
+  press(*second, "Escape");
+  ended = viewer->wait(QuickExit);
+  ASSERT_TRUE(ended.finished);
+  EXPECT_EQ(ended.status, 0) << ended.output;
+  EXPECT_EQ(ended.output.find("sound server"), std::string::npos) << ended.output;
+  const size_t started = ended.output.find("kelvara: Grambel\n");
+  ASSERT_NE(started, std::string::npos) << ended.output;
+  EXPECT_NE(ended.output.find("kelvara: ", started + 1), std::string::npos)
+      << "--cycle 1 switched on its own: " << ended.output;
+}
+
+TEST_F(ViewerProgram, NamesThatDoNotExistEndWithAClearMessage) {
+  struct Case {
+    std::vector<std::string> arguments;
+    const char* messagePart;
+  };
+  const Case cases[] = {
+      {{"--plugin", "No Such Plugin"}, "no plug-in named \"No Such Plugin\""},
+      {{"--audio", home_.path() + "/missing.wav"}, "missing.wav"},
+      {{"--size", "wide"}, "--size"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> command = {KELVARA_PATH};
+    command.insert(command.end(), c.arguments.begin(), c.arguments.end());
+    const ProgramResult result = host_testing::runProgram(command, environment_, 60s);
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.status, 2) << result.output;
+    EXPECT_NE(result.output.find(c.messagePart), std::string::npos) << result.output;
+  }
+}
+
+}  // namespace

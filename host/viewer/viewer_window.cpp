@@ -1,0 +1,382 @@
+#include "viewer_window.h"
+
+#include <strings.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "engine/bass_sfx.h"
+#include "engine/frame_timing.h"
+#include "files/files_process.h"
+#include "platform/app_folders.h"
+#include "settings/settings_file.h"
+
+namespace viewer {
+namespace {
+
+int64_t nowMs() { return static_cast<int64_t>(SDL_GetTicks64()); }
+
+double processCpuMs() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0 +
+         (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
+}
+
+const std::vector<std::string> HelpLines = {
+    "Right / Left: next / previous plug-in",
+    "R: random plug-in",
+    "F or double-click: full screen on / off",
+    "D: next capture device",
+    "T: song title",
+    "H: this help",
+    "Esc or Q: quit",
+};
+
+std::string stemOf(const std::string& path) {
+  return std::filesystem::path(path).stem().string();
+}
+
+// The first plug-in of that display name, ignoring case; -1 when there is none.
+int findCaption(const std::vector<host::PluginEntry>& plugins, const std::string& name) {
+  for (size_t i = 0; i < plugins.size(); ++i)
+    if (!name.empty() && strcasecmp(plugins[i].caption.c_str(), name.c_str()) == 0) return static_cast<int>(i);
+  return -1;
+}
+
+}  // namespace
+
+std::string pluginRoot() { return host::pluginRoot(platform::programFolder()); }
+
+std::vector<host::PluginEntry> listPlugins() {
+  std::vector<host::PluginEntry> plugins;
+  host::TFilesProcess walker;
+  host::scanPluginFolders(walker, pluginRoot(), [&](const host::PluginEntry& plugin) {
+    plugins.push_back(plugin);
+    return true;
+  });
+  return plugins;
+}
+
+std::string ViewerWindow::SwitchTimes::text() const {
+  if (count == 0) return "(no switch)";
+  char buffer[96];
+  std::snprintf(buffer, sizeof buffer, "mean %.0f ms, longest %lld ms over %lld", totalMs / count,
+                static_cast<long long>(longestMs), static_cast<long long>(count));
+  return buffer;
+}
+
+ViewerWindow::ViewerWindow(const ViewerOptions& options) : options_(options) {}
+
+ViewerWindow::~ViewerWindow() {
+  // Freeing the plug-in saves its settings; it goes before the capture and the player object.
+  freePlugin();
+  songs_.reset();
+  overlay_.reset();
+  windowSink_.reset();
+  if (window_) SDL_DestroyWindow(window_);
+  SDL_Quit();
+}
+
+int ViewerWindow::run() {
+  int status = 0;
+  if (!open(status)) return status;
+  // Polled rather than waited for, as in the saver: SDL's waiting can wake a destroyed window.
+  constexpr int64_t LongestIdleMs = 5;
+  while (!quit_) {
+    SDL_Event event;
+    bool any = false;
+    while (!quit_ && SDL_PollEvent(&event)) {
+      any = true;
+      handleEvent(event);
+    }
+    if (quit_) break;
+    const int64_t now = nowMs();
+    if (schedule_.due(now)) {
+      schedule_.taken(now);
+      tick(now);
+    } else if (!any) {
+      SDL_Delay(static_cast<Uint32>(std::clamp<int64_t>(schedule_.waitMs(now), 1, LongestIdleMs)));
+    }
+  }
+  reportStatistics();
+  return 0;
+}
+
+bool ViewerWindow::open(int& status) {
+  status = 1;
+  // Plain window surfaces, as the saver uses: the engine copies each frame straight into them.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    std::fprintf(stderr, "kelvara: no display for the window: %s\n", SDL_GetError());
+    return false;
+  }
+  if (!options_.audioFile.empty()) {
+    std::string error;
+    if (!audio_.openFile(options_.audioFile, error)) {
+      std::fprintf(stderr, "kelvara: %s\n", error.c_str());
+      status = 2;
+      return false;
+    }
+  } else if (std::string error; !audio_.openServer(error)) {
+    std::fprintf(stderr,
+                 "kelvara: %s; the window stays black (D tries again; --audio FILE shows a "
+                 "file's sound)\n",
+                 error.c_str());
+  }
+  plugins_ = listPlugins();
+  // The stored choice, as the saver finds it: the first plug-in of that name, else the first.
+  int first = findCaption(plugins_, host::SettingsFile().readString(host::settings_keys::ActivePlugin, ""));
+  if (!options_.plugin.empty()) {
+    first = findPlugin(options_.plugin);
+    if (first < 0) {
+      std::fprintf(stderr, "kelvara: no plug-in named \"%s\" (kelvara --list shows them)\n",
+                   options_.plugin.c_str());
+      status = 2;
+      return false;
+    }
+  }
+  if (pluginCount() == 0)
+    std::fprintf(stderr, "kelvara: no plug-ins found under %s\n", pluginRoot().c_str());
+
+  const Uint32 flags = SDL_WINDOW_RESIZABLE | (options_.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  window_ = SDL_CreateWindow(Title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                             options_.width, options_.height, flags);
+  if (!window_) {
+    std::fprintf(stderr, "kelvara: cannot open the window: %s\n", SDL_GetError());
+    return false;
+  }
+  SDL_GetWindowSize(window_, &width_, &height_);
+  windowSink_ = std::make_unique<display::WindowSink>(window_);
+  overlay_ = std::make_unique<OverlaySink>(*windowSink_);
+
+  if (audio_.serverOpen()) {
+    if (const std::string message = audio_.startStoredCapture(); !message.empty())
+      std::fprintf(stderr, "kelvara: %s\n", message.c_str());
+  }
+  songs_ = std::make_unique<desktop::LiveSongTitles>();
+
+  startMs_ = nowMs();
+  statistics_.startedMs = startMs_;
+  statistics_.startedCpuMs = processCpuMs();
+  schedule_ = display::TickSchedule(startMs_, TickMs);
+  switchTo(std::max(first, 0), +1);
+  status = 0;
+  return true;
+}
+
+int ViewerWindow::findPlugin(const std::string& name) const {
+  // A display name first, then a file name without extension, then a path.
+  if (const int byCaption = findCaption(plugins_, name); byCaption >= 0) return byCaption;
+  for (size_t i = 0; i < plugins_.size(); ++i)
+    if (strcasecmp(stemOf(plugins_[i].fileName).c_str(), name.c_str()) == 0) return static_cast<int>(i);
+  std::error_code error;
+  const auto wanted = std::filesystem::weakly_canonical(name, error);
+  for (size_t i = 0; !error && i < plugins_.size(); ++i) {
+    std::error_code ignored;
+    if (std::filesystem::weakly_canonical(plugins_[i].fileName, ignored) == wanted) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+void ViewerWindow::freePlugin() {
+  BASS_SFX_PluginFree(plugin_);  // saves its settings
+  plugin_ = 0;
+}
+
+void ViewerWindow::switchTo(int index, int direction, int64_t pressedMs) {
+  const int count = pluginCount();
+  if (count == 0) return;
+  const int64_t now = nowMs();
+  if (options_.cycleSeconds > 0) nextCycleMs_ = now + static_cast<int64_t>(options_.cycleSeconds * 1000);
+  for (int tries = 0; tries < count; ++tries) {
+    const int item = ((index + tries * direction) % count + count) % count;
+    current_ = item;
+    const std::string caption = plugins_[item].caption;
+    if (!audio_.hasSound()) {
+      // Without a sound there is nothing to draw from: the choice waits for D to connect.
+      overlay_->show(OverlaySink::PluginName, {caption + " (no sound)"}, now + NameShownMs);
+      return;
+    }
+    // The engine writes why a plug-in does not load; that reason goes into the one line below.
+    std::string reason;
+    engine::setLog([&](const std::string& line) { reason = line; });
+    // At once a black picture with the new name: loading a plug-in and its first picture (tables
+    // built for the window size) can take longer than a key should wait for an answer.
+    overlay_->show(OverlaySink::PluginName, {caption}, now + NameShownMs);
+    overlay_->presentBlack(width_, height_);
+    if (pressedMs >= 0 && tries == 0) recordSwitch(statistics_.feedback, pressedMs);
+    // The old plug-in is freed (its settings saved) before the next one is loaded.
+    freePlugin();
+    plugin_ = BASS_SFX_PluginCreateW(plugins_[item].fileName.c_str(), overlay_.get(), width_, height_, 0);
+    if (plugin_ != 0) BASS_SFX_PluginStart(plugin_);
+    engine::setLog({});
+    if (plugin_ != 0) {
+      std::printf("kelvara: %s\n", caption.c_str());
+      std::fflush(stdout);
+      statistics_.switchKeyMs = pressedMs;
+      // The new plug-in draws its first picture at once, not at the next tick.
+      schedule_ = display::TickSchedule(now - TickMs, TickMs);
+      return;
+    }
+    std::fprintf(stderr, "kelvara: skipping %s: %s\n", caption.c_str(),
+                 reason.empty() ? "it does not start" : reason.c_str());
+  }
+  overlay_->show(OverlaySink::Status, {"No plug-in starts"}, now + StatusShownMs);
+}
+
+void ViewerWindow::handleEvent(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT:
+      quit_ = true;
+      break;
+    case SDL_KEYDOWN:
+      if (!event.key.repeat) handleKey(event.key.keysym.sym, event.key.timestamp);
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+      if (event.button.button == SDL_BUTTON_LEFT && event.button.clicks == 2) toggleFullscreen();
+      break;
+    case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) resizePlugin();
+      break;
+    default:
+      break;
+  }
+}
+
+void ViewerWindow::handleKey(SDL_Keycode key, int64_t pressedMs) {
+  const int64_t now = nowMs();
+  switch (key) {
+    case SDLK_ESCAPE:
+    case SDLK_q:
+      quit_ = true;
+      break;
+    case SDLK_RIGHT:
+      switchTo(currentIndex() + 1, +1, pressedMs);
+      break;
+    case SDLK_LEFT:
+      switchTo(currentIndex() - 1, -1, pressedMs);
+      break;
+    case SDLK_r:
+      if (const int count = pluginCount(); count > 1) {
+        // Any other plug-in: a step of 1 .. count - 1 from the current one.
+        std::uniform_int_distribution<int> step(1, count - 1);
+        switchTo(currentIndex() + step(random_), +1, pressedMs);
+      }
+      break;
+    case SDLK_f:
+      toggleFullscreen();
+      break;
+    case SDLK_d:
+      nextCaptureDevice(now);
+      break;
+    case SDLK_t:
+      showSongTitle(now);
+      break;
+    case SDLK_h:
+      if (overlay_->showing(OverlaySink::Help)) overlay_->hide(OverlaySink::Help);
+      else overlay_->show(OverlaySink::Help, HelpLines, -1);
+      break;
+    default:
+      break;
+  }
+}
+
+void ViewerWindow::tick(int64_t now) {
+  overlay_->setTime(now);
+  audio_.setTime(now - startMs_);
+  if (nextCycleMs_ >= 0 && now >= nextCycleMs_) switchTo(currentIndex() + 1, +1);
+  const int64_t shownBefore = overlay_->framesPresented();
+  if (plugin_ != 0) {
+    try {
+      const auto started = std::chrono::steady_clock::now();
+      BASS_SFX_PluginRender(plugin_, audio_.channel(), overlay_.get());
+      const double pluginMs = engine::lastFrameTiming().pluginMs;
+      statistics_.pluginMs += pluginMs;
+      statistics_.ownMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count() - pluginMs;
+      ++statistics_.pluginFrames;
+    } catch (...) {
+      // A failed frame is dropped; the next tick tries again.
+    }
+  } else {
+    overlay_->presentBlack(width_, height_);
+  }
+  ++statistics_.frames;
+  if (statistics_.switchKeyMs >= 0 && overlay_->framesPresented() > shownBefore) {
+    recordSwitch(statistics_.firstPicture, statistics_.switchKeyMs);
+    statistics_.switchKeyMs = -1;
+  }
+}
+
+void ViewerWindow::recordSwitch(SwitchTimes& times, int64_t keyMs) {
+  const int64_t took = nowMs() - keyMs;
+  times.longestMs = std::max(times.longestMs, took);
+  times.totalMs += static_cast<double>(took);
+  ++times.count;
+}
+
+void ViewerWindow::resizePlugin() {
+  SDL_GetWindowSize(window_, &width_, &height_);
+  BASS_SFX_PluginResize(plugin_, width_, height_);
+}
+
+void ViewerWindow::toggleFullscreen() {
+  const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN;
+  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  resizePlugin();  // the size event may come later; the next frame already has the new size
+}
+
+void ViewerWindow::showSongTitle(int64_t nowMs) {
+  engine::SongTitleQuery& songs = songs_->query();
+  const char* title = songs.getText("currentsongtitle");
+  const char* author = songs.getText("currentsongauthor");
+  std::string text = "No song title from the desktop's players";
+  if (title) text = author ? std::string(author) + " - " + title : std::string(title);
+  songs.releaseText(title);
+  songs.releaseText(author);
+  overlay_->show(OverlaySink::Status, {text}, nowMs + StatusShownMs);
+}
+
+void ViewerWindow::nextCaptureDevice(int64_t nowMs) {
+  std::string text;
+  if (!options_.audioFile.empty()) {
+    text = "Showing the sound of " + audio_.fileName();
+  } else if (!audio_.serverOpen()) {
+    std::string error;
+    if (audio_.openServer(error)) {
+      text = audio_.startDefaultDevice();
+      if (plugin_ == 0) switchTo(currentIndex(), +1);
+    } else {
+      text = "No sound server";
+    }
+  } else {
+    const bool wasSilent = !audio_.hasSound();
+    text = audio_.nextDevice();
+    if (wasSilent && plugin_ == 0) switchTo(currentIndex(), +1);
+  }
+  std::fprintf(stderr, "kelvara: %s\n", text.c_str());
+  overlay_->show(OverlaySink::Status, {text}, nowMs + StatusShownMs);
+}
+
+void ViewerWindow::reportStatistics() const {
+  if (!std::getenv("KELVARA_VIEWER_STATISTICS") || statistics_.frames == 0) return;
+  const double wallMs = static_cast<double>(nowMs() - statistics_.startedMs);
+  const double cpuMs = processCpuMs() - statistics_.startedCpuMs;
+  // Own cost: each frame's time outside the plug-in's render (sound analysis, copy to the window,
+  // overlay, hand-over to the display server), on the clock; and the process's processor time
+  // (capture thread included) outside the plug-in's render, per frame.
+  std::fprintf(stderr,
+               "kelvara statistics: frames %lld in %.1f s, plug-in %.0f ms; own cost per frame "
+               "%.2f ms, process cpu outside the plug-in %.2f ms per frame; after a switch key: "
+               "name on black %s, the new plug-in's first picture %s\n",
+               static_cast<long long>(statistics_.frames), wallMs / 1000, statistics_.pluginMs,
+               statistics_.pluginFrames ? statistics_.ownMs / statistics_.pluginFrames : 0.0,
+               (cpuMs - statistics_.pluginMs) / static_cast<double>(statistics_.frames),
+               statistics_.feedback.text().c_str(), statistics_.firstPicture.text().c_str());
+}
+
+}  // namespace viewer

@@ -1,0 +1,108 @@
+#pragma once
+// The `kelvara` window: the chosen plug-in drawn live at the saver's 33 ms tick, with keys to
+// switch plug-ins, go full screen, change the capture device and show the song title or help.
+//
+// Everything runs on the main thread, as in the saver: events and the tick are taken in turn, so
+// frames never overlap and a plug-in is only freed or resized between its frames.
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/bass_sfx.h"
+#include "live_song_titles.h"
+#include "overlay_sink.h"
+#include "settings/plugin_folders.h"
+#include "tick_schedule.h"
+#include "viewer_audio.h"
+#include "viewer_options.h"
+#include "window_sink.h"
+
+namespace viewer {
+
+// The plug-in root beside the program, and the plug-ins there in scan order (the order the
+// keys step through).
+std::string pluginRoot();
+std::vector<host::PluginEntry> listPlugins();
+
+class ViewerWindow {
+ public:
+  static constexpr int TickMs = 33;            // the saver's render timer
+  static constexpr int NameShownMs = 2000;     // the plug-in's name after a switch
+  static constexpr int StatusShownMs = 4000;   // song title, capture device, messages
+  static constexpr const char* Title = "Kelvara";
+
+  explicit ViewerWindow(const ViewerOptions& options);
+  ~ViewerWindow();
+  ViewerWindow(const ViewerWindow&) = delete;
+  ViewerWindow& operator=(const ViewerWindow&) = delete;
+
+  // Opens the window, the sound and the plug-in list, then runs until Esc, Q or the window is
+  // closed. Returns the exit status: 0, or 1 when the window cannot be opened, 2 for a plug-in
+  // name or audio file that does not exist.
+  int run();
+
+ private:
+  bool open(int& status);
+  void handleEvent(const SDL_Event& event);
+  void handleKey(SDL_Keycode key, int64_t pressedMs);
+  void tick(int64_t nowMs);
+
+  // Starts plug-in `index` of the scan; when it fails, the next one in `direction` (+1, -1), so
+  // that each failing plug-in is skipped with one line on stderr.
+  void switchTo(int index, int direction, int64_t pressedMs = -1);
+  void freePlugin();
+  int findPlugin(const std::string& name) const;
+  int pluginCount() const { return static_cast<int>(plugins_.size()); }
+  int currentIndex() const { return std::max(current_, 0); }
+  void resizePlugin();
+  void toggleFullscreen();
+  void showSongTitle(int64_t nowMs);
+  void nextCaptureDevice(int64_t nowMs);
+  void reportStatistics() const;
+
+  ViewerOptions options_;
+  SDL_Window* window_ = nullptr;
+  bool quit_ = false;
+  int width_ = 0, height_ = 0;  // the window's drawable size in pixels
+  std::unique_ptr<display::WindowSink> windowSink_;
+  std::unique_ptr<OverlaySink> overlay_;
+  display::TickSchedule schedule_{0, TickMs};
+  int64_t startMs_ = 0;
+  int64_t nextCycleMs_ = -1;
+  std::mt19937 random_{std::random_device{}()};
+
+  // The plug-ins in scan order, the one chosen (-1: none yet) and its engine handle (0: none
+  // runs). The plug-in is freed before the capture it reads and the player object it was handed.
+  std::vector<host::PluginEntry> plugins_;
+  int current_ = -1;
+  HSFX plugin_ = 0;
+  std::unique_ptr<desktop::LiveSongTitles> songs_;
+  ViewerAudio audio_;
+
+  // For KELVARA_VIEWER_STATISTICS: how long after a switch key the window answered (the new name
+  // on black) and showed the new plug-in's first picture; the window's own cost per frame.
+  struct SwitchTimes {
+    int64_t count = 0;
+    int64_t longestMs = 0;
+    double totalMs = 0;
+    std::string text() const;
+  };
+  static void recordSwitch(SwitchTimes& times, int64_t keyMs);
+  struct Statistics {
+    int64_t switchKeyMs = -1;  // the key of a switch whose first picture is not shown yet
+    SwitchTimes feedback, firstPicture;
+    int64_t frames = 0;
+    int64_t pluginFrames = 0;
+    double ownMs = 0;
+    double pluginMs = 0;
+    double startedCpuMs = 0;
+    int64_t startedMs = 0;
+  } statistics_;
+};
+
+}  // namespace viewer
