@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -79,6 +80,16 @@ class ViewerProgram : public ::testing::Test {
     const ProgramResult resized = tool({"/usr/bin/xdotool", "windowsize", std::to_string(window),
                                         std::to_string(width), std::to_string(height)});
     ASSERT_EQ(resized.status, 0) << resized.output;
+  }
+
+  // The viewer's window, found by its process id (SDL sets _NET_WM_PID), so that a window of an
+  // earlier run that the display server has not dropped yet is never taken for it.
+  std::optional<unsigned long> windowOf(ChildProcess& viewer) {
+    const ProgramResult found = host_testing::runProgram(
+        {"/usr/bin/xdotool", "search", "--sync", "--pid", std::to_string(viewer.pid()), "--name", "^Kelvara$"},
+        environment_, WindowLimit);
+    if (!found.finished || found.status != 0) return std::nullopt;
+    return std::stoul(found.output);
   }
 
   // The window's pixels as on the screen; empty when the window is gone.
@@ -166,7 +177,7 @@ TEST_F(ViewerProgram, ShowsTheMusicSwitchesInScanOrderSurvivesResizesAndEndsOnEs
 
   auto music = playMusic();
   auto viewer = start({"--plugin", "grambel"});
-  const auto window = view_->waitForWindow("Kelvara", WindowLimit);
+  const auto window = windowOf(*viewer);
   ASSERT_TRUE(window) << viewer->wait(1ms).output;
   const auto geometry = view_->geometry(*window);
   ASSERT_TRUE(geometry);
@@ -214,7 +225,7 @@ TEST_F(ViewerProgram, APluginThatFailsToStartIsSkippedWithOneLine) {
   fs::remove(home_.path() + "/loaded-once");
   // The file's sound: no capture needed for this one.
   auto viewer = start({"--plugin", "Recording Plugin", "--audio", music_}, program);
-  const auto window = view_->waitForWindow("Kelvara", WindowLimit);
+  const auto window = windowOf(*viewer);
   ASSERT_TRUE(window) << viewer->wait(1ms).output;
   EXPECT_TRUE(waitForName(*window, "Grambel", 10s)) << "the next plug-in starts instead";
   EXPECT_FALSE(isBlack(waitForPicture(*window)));
@@ -234,7 +245,7 @@ TEST_F(ViewerProgram, APluginThatFailsToStartIsSkippedWithOneLine) {
 TEST_F(ViewerProgram, WithoutASoundServerTheWindowIsBlackAndAnswersKeysAndAFileStillPlays) {
   environment_["PULSE_SERVER"] = "unix:" + home_.path() + "/no-such-server";
   auto viewer = start({"--plugin", "Grambel"});
-  const auto window = view_->waitForWindow("Kelvara", WindowLimit);
+  const auto window = windowOf(*viewer);
   ASSERT_TRUE(window) << viewer->wait(1ms).output;
   std::this_thread::sleep_for(2500ms);
   WindowGeometry geometry;
@@ -250,12 +261,9 @@ TEST_F(ViewerProgram, WithoutASoundServerTheWindowIsBlackAndAnswersKeysAndAFileS
   EXPECT_EQ(ended.status, 0) << ended.output;
   EXPECT_NE(ended.output.find("kelvara: no sound server"), std::string::npos) << ended.output;
   EXPECT_NE(ended.output.find("--audio FILE"), std::string::npos) << ended.output;
-  // The display server drops the ended program's window a moment later; the next one must not
-  // be mistaken for it.
-  for (int i = 0; i < 100 && view_->windowExists(*window); ++i) std::this_thread::sleep_for(50ms);
 
   viewer = start({"--plugin", "Grambel", "--audio", music_, "--size", "800x600", "--cycle", "1"});
-  const auto second = view_->waitForWindow("Kelvara", WindowLimit);
+  const auto second = windowOf(*viewer);
   ASSERT_TRUE(second) << viewer->wait(1ms).output;
   const auto first = waitForPicture(*second);
   EXPECT_FALSE(isBlack(first)) << "the file's sound drives the plug-in ";
