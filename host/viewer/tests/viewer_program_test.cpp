@@ -242,7 +242,7 @@ TEST_F(ViewerProgram, APluginThatFailsToStartIsSkippedWithOneLine) {
   EXPECT_EQ(mentions[0].rfind("kelvara: skipping Recording Plugin: ", 0), 0u) << mentions[0];
 }
 
-TEST_F(ViewerProgram, WithoutASoundServerTheWindowIsBlackAndAnswersKeysAndAFileStillPlays) {
+TEST_F(ViewerProgram, WithoutASoundServerTheWindowIsBlackAndAnswersKeys) {
   environment_["PULSE_SERVER"] = "unix:" + home_.path() + "/no-such-server";
   auto viewer = start({"--plugin", "Grambel"});
   const auto window = windowOf(*viewer);
@@ -256,28 +256,34 @@ TEST_F(ViewerProgram, WithoutASoundServerTheWindowIsBlackAndAnswersKeysAndAFileS
   press(*window, "t");  // no session bus here: no player reports a song
   EXPECT_TRUE(waitForName(*window, "No song title from the desktop's players", 5s));
   press(*window, "Escape");
-  ProgramResult ended = viewer->wait(QuickExit);
+  const ProgramResult ended = viewer->wait(QuickExit);
   ASSERT_TRUE(ended.finished);
   EXPECT_EQ(ended.status, 0) << ended.output;
   EXPECT_NE(ended.output.find("kelvara: no sound server"), std::string::npos) << ended.output;
   EXPECT_NE(ended.output.find("--audio FILE"), std::string::npos) << ended.output;
+}
 
-  viewer = start({"--plugin", "Grambel", "--audio", music_, "--size", "800x600", "--cycle", "1"});
-  const auto second = windowOf(*viewer);
-  ASSERT_TRUE(second) << viewer->wait(1ms).output;
-  const auto first = waitForPicture(*second);
-  EXPECT_FALSE(isBlack(first)) << "the file's sound drives the plug-in ";
+TEST_F(ViewerProgram, AFileDrivesThePicturesWithoutASoundServerAndCycleSwitches) {
+  environment_["PULSE_SERVER"] = "unix:" + home_.path() + "/no-such-server";
+  // Two plug-ins only: LeakSanitizer's exit check can fail after very many libraries with
+  // thread-local data were loaded and unloaded in one process.
+  const std::string program =
+      programWith({{GRAMBEL_PATH, "Grambel.svp"}, {RECORDING_PLUGIN_PATH, "Recording.svp"}});
+  auto viewer = start({"--plugin", "Grambel", "--audio", music_, "--size", "800x600", "--cycle", "1"}, program);
+  const auto window = windowOf(*viewer);
+  ASSERT_TRUE(window) << viewer->wait(1ms).output;
+  const auto first = waitForPicture(*window);
+  EXPECT_FALSE(isBlack(first)) << "the file's sound drives the plug-in";
   EXPECT_EQ(first.size(), 800u * 600u);
   std::this_thread::sleep_for(1500ms);
-  EXPECT_NE(grabWindow(*second, geometry), first);
-  press(*second, "Escape");
-  ended = viewer->wait(QuickExit);
+  WindowGeometry geometry;
+  EXPECT_NE(grabWindow(*window, geometry), first);
+  press(*window, "Escape");
+  const ProgramResult ended = viewer->wait(QuickExit);
   ASSERT_TRUE(ended.finished);
   EXPECT_EQ(ended.status, 0) << ended.output;
   EXPECT_EQ(ended.output.find("sound server"), std::string::npos) << ended.output;
-  const size_t started = ended.output.find("kelvara: Grambel\n");
-  ASSERT_NE(started, std::string::npos) << ended.output;
-  EXPECT_NE(ended.output.find("kelvara: ", started + 1), std::string::npos)
+  EXPECT_NE(ended.output.find("kelvara: Grambel\nkelvara: Recording Plugin\n"), std::string::npos)
       << "--cycle 1 switched on its own: " << ended.output;
 }
 
