@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Measures the optimised saver on a private Xvfb display (1920x1080) with a private PulseAudio
-# server.
+# Measures the optimised saver on a private Xvfb display (1920x1080 unless --size says otherwise)
+# with a private PulseAudio server.
 #
-#   tools/measure-saver.sh SECONDS [PLUGIN] [DISPLAY-NUMBER]
+#   tools/measure-saver.sh [--size WIDTHxHEIGHT] SECONDS [PLUGIN] [DISPLAY-NUMBER]
 #       Plays the demo music for SECONDS, prints the saver's resident size every 10 seconds and
-#       its render-loop counters at the end.
-#   tools/measure-saver.sh --start-up RUNS [PLUGIN] [DISPLAY-NUMBER]
+#       its render-loop counters at the end, and the display server's processor time (the copy
+#       to its screen happens there).
+#   tools/measure-saver.sh [--size WIDTHxHEIGHT] --start-up RUNS [PLUGIN] [DISPLAY-NUMBER]
 #       Starts the saver RUNS times with each of two settings files: as "Save And Close" writes
 #       it (display name and file of the plug-in) and as older versions wrote it (display name
 #       only). Each run ends at the first frame; prints, per run and as medians, the time from
@@ -17,12 +18,22 @@
 # finds its plug-ins in the Plugins/ folder beside it.
 set -u
 cd "$(dirname "$0")/.."
+usage="usage: tools/measure-saver.sh [--size WIDTHxHEIGHT] [--start-up RUNS | SECONDS] [PLUGIN] [DISPLAY-NUMBER]"
+size=1920x1080
+if [ "${1:-}" = "--size" ]; then
+  size=${2:?$usage}
+  shift 2
+fi
+if ! [[ $size =~ ^[1-9][0-9]{1,4}x[1-9][0-9]{1,4}$ ]]; then
+  echo "$usage (bad size: $size)" >&2
+  exit 2
+fi
 mode=loop
 if [ "${1:-}" = "--start-up" ]; then
   mode=start-up
   shift
 fi
-count=${1:?usage: tools/measure-saver.sh [--start-up RUNS | SECONDS] [PLUGIN] [DISPLAY-NUMBER]}
+count=${1:?$usage}
 plugin=${2:-Grambel}
 number=${3:-93}
 program=${KELVARA_SAVER_PROGRAM:-build/ssKelvara}
@@ -30,7 +41,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 settings="$work/config/Vantrel/Kelvara/ssKelvara.ini"
 mkdir -p "$(dirname "$settings")"
-Xvfb ":$number" -screen 0 1920x1080x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+Xvfb ":$number" -screen 0 "${size}x24" -nolisten tcp >"$work/xvfb.log" 2>&1 &
 xvfb=$!
 eval "$(host/audio/testing/start-test-pulse.sh start "$work/pulse" $$)"
 export PULSE_SERVER PULSE_CLIENTCONFIG
@@ -84,15 +95,25 @@ build/kelvara-render --plugin Grambel --out "$work/music.mp4" >/dev/null 2>&1
 ffmpeg -loglevel error -y -i "$work/music.mp4" -vn "$work/music.wav"
 (while true; do paplay "$work/music.wav"; done) &
 music=$!
+echo "screen $size, $plugin, $count s"
+# Processor time of the display server (clock ticks of user + system time).
+server_ticks() { awk '{ print $14 + $15 }' "/proc/$xvfb/stat"; }
+server_before=$(server_ticks)
 "$program" /s 2>"$work/saver.log" &
 saver=$!
 start=$(date +%s)
 while [ $(($(date +%s) - start)) -lt "$count" ]; do
-  sleep 10
+  sleep $((count < 10 ? count : 10))
   echo "$(($(date +%s) - start)) s: $(grep VmRSS /proc/$saver/status)"
 done
 xdotool key space
 wait $saver
+server_ms=$(( ($(server_ticks) - server_before) * 1000 / $(getconf CLK_TCK) ))
 pkill -P $music; kill $music 2>/dev/null
 finish
 cat "$work/saver.log"
+frames=$(sed -n 's/.*frames \([0-9]*\),.*/\1/p' "$work/saver.log")
+if [ -n "$frames" ] && [ "$frames" -gt 0 ]; then
+  awk -v ms="$server_ms" -v f="$frames" \
+    'BEGIN { printf "Xvfb cpu %d ms, %.2f ms per frame\n", ms, ms / f }'
+fi

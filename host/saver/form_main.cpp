@@ -248,6 +248,7 @@ void TFormMain::TimerRendererTimer() {
   try {
     BASS_SFX_PluginRender(session_->pluginHandle(), session_->captureChannel(), nullptr);
     statistics_.pluginMs += engine::lastFrameTiming().pluginMs;
+    statistics_.pluginCpuMs += engine::lastFrameTiming().pluginCpuMs;
     if (!statistics_.firstFrameReported && sink_.framesShown() > 0) reportFirstFrame();
   } catch (...) {
     // A failed frame is dropped; the next tick tries again.
@@ -271,12 +272,18 @@ void TFormMain::reportStatistics() const {
   if (!statisticsWanted() || statistics_.startedMs == 0) return;
   const double wallMs = static_cast<double>(nowMs() - statistics_.startedMs);
   const double cpuMs = processCpuMs() - statistics_.startedCpuMs;
+  // The saver's own cost: everything the process spends beside the plug-in (capture, audio
+  // analysis, the copy to the window, the event loop).
+  const double ownMs = cpuMs - statistics_.pluginCpuMs;
+  const int64_t frames = sink_.framesShown();
   std::fprintf(stderr,
                "ssKelvara statistics: ticks %lld, frames %lld, seconds %.1f, longest gap %lld ms, "
-               "process cpu %.0f ms, plug-in %.0f ms, own %.1f %% of a core\n",
-               static_cast<long long>(statistics_.ticks), static_cast<long long>(sink_.framesShown()),
+               "process cpu %.0f ms, plug-in %.0f ms (cpu %.0f ms), own %.1f %% of a core, "
+               "own %.2f ms per frame\n",
+               static_cast<long long>(statistics_.ticks), static_cast<long long>(frames),
                wallMs / 1000, static_cast<long long>(statistics_.longestGapMs), cpuMs,
-               statistics_.pluginMs, wallMs > 0 ? 100.0 * (cpuMs - statistics_.pluginMs) / wallMs : 0.0);
+               statistics_.pluginMs, statistics_.pluginCpuMs,
+               wallMs > 0 ? 100.0 * ownMs / wallMs : 0.0, frames > 0 ? ownMs / frames : 0.0);
 }
 
 }  // namespace host
