@@ -1,23 +1,50 @@
 #include "window_sink.h"
 
 namespace display {
+namespace {
 
-uint32_t* WindowSink::beginFrame(int width, int height, int* pitch) {
-  surface_ = SDL_GetWindowSurface(window_);
+// Marks a window surface that already holds the picture: SDL makes a new surface (without the
+// mark) whenever the window's size changes, and the old memory is gone then.
+int surfaceInUse;
+
+}  // namespace
+
+SDL_Surface* WindowSink::lockSurface(int width, int height) {
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
   // The engine writes 0x00RRGGBB words: only a 32-bit surface of that layout can take them.
-  if (!surface_ || surface_->format->BytesPerPixel != 4 || surface_->format->Rmask != 0x00FF0000u ||
-      surface_->format->Gmask != 0x0000FF00u || surface_->format->Bmask != 0x000000FFu) {
+  if (!surface || surface->format->BytesPerPixel != 4 || surface->format->Rmask != 0x00FF0000u ||
+      surface->format->Gmask != 0x0000FF00u || surface->format->Bmask != 0x000000FFu) {
     return nullptr;
   }
-  if (surface_->w < width || surface_->h < height) return nullptr;
-  if (SDL_MUSTLOCK(surface_)) locked_ = SDL_LockSurface(surface_) == 0;
-  *pitch = surface_->pitch / 4;
-  return static_cast<uint32_t*>(surface_->pixels);
+  if (surface->w < width || surface->h < height) return nullptr;
+  if (SDL_MUSTLOCK(surface)) {
+    if (SDL_LockSurface(surface) != 0) return nullptr;
+    locked_ = true;
+  }
+  surface_ = surface;
+  return surface;
+}
+
+engine::KeptFrame WindowSink::keptFrame(int width, int height) {
+  SDL_Surface* surface = lockSurface(width, height);
+  if (!surface) return {};
+  const bool fresh = surface->userdata != &surfaceInUse;
+  surface->userdata = &surfaceInUse;
+  return {static_cast<uint32_t*>(surface->pixels), surface->pitch / 4, fresh};
+}
+
+uint32_t* WindowSink::beginFrame(int width, int height, int* pitch) {
+  SDL_Surface* surface = lockSurface(width, height);
+  if (!surface) return nullptr;
+  *pitch = surface->pitch / 4;
+  return static_cast<uint32_t*>(surface->pixels);
 }
 
 void WindowSink::endFrame() {
   if (locked_) SDL_UnlockSurface(surface_);
   locked_ = false;
+  // On X11 this returns once the display server has taken the picture (SDL waits for it), so
+  // the memory may be written again at once.
   SDL_UpdateWindowSurface(window_);
   ++framesShown_;
 }

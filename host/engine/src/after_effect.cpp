@@ -4,6 +4,10 @@
 #include <cstdint>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "platform/row_bands.h"
 
 namespace engine {
@@ -26,6 +30,38 @@ void presentRows(uint32_t* source, int sourcePitch, uint32_t* destination, int d
   }
 }
 
+#ifdef __SSE2__
+__m128i fadeFourPixels(__m128i pixels) {
+  const __m128i lowNibbles = _mm_set1_epi32(0x0F0F0F0F);
+  const __m128i sixteenth = _mm_and_si128(_mm_srli_epi32(pixels, 4), lowNibbles);
+  const __m128i remainder = _mm_and_si128(pixels, lowNibbles);
+  const __m128i roundUp =
+      _mm_and_si128(_mm_srli_epi32(_mm_add_epi32(remainder, lowNibbles), 4), _mm_set1_epi32(0x01010101));
+  return _mm_sub_epi32(_mm_sub_epi32(pixels, sixteenth), roundUp);
+}
+#endif
+
+// Fades one row in place. Black stays black, so blocks of 16 black pixels (a 64-byte cache line)
+// are only read, not written back: most pictures are largely black, and at 3840 x 2160 the
+// writes are half of the 66 MB that a full pass moves.
+void fadeRow(uint32_t* row, int width) {
+  int x = 0;
+#ifdef __SSE2__
+  for (; x + 16 <= width; x += 16) {
+    __m128i* block = reinterpret_cast<__m128i*>(row + x);
+    const __m128i a = _mm_loadu_si128(block), b = _mm_loadu_si128(block + 1);
+    const __m128i c = _mm_loadu_si128(block + 2), d = _mm_loadu_si128(block + 3);
+    const __m128i any = _mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(any, _mm_setzero_si128())) == 0xFFFF) continue;
+    _mm_storeu_si128(block, fadeFourPixels(a));
+    _mm_storeu_si128(block + 1, fadeFourPixels(b));
+    _mm_storeu_si128(block + 2, fadeFourPixels(c));
+    _mm_storeu_si128(block + 3, fadeFourPixels(d));
+  }
+#endif
+  for (; x < width; ++x) row[x] = fadePixel(row[x]);
+}
+
 // Large pictures are memory-bound: a second thread on part of the rows nearly halves the time.
 constexpr int64_t PixelsPerThread = 1 << 20;
 
@@ -41,10 +77,7 @@ void presentPicture(uint32_t* source, int sourcePitch, uint32_t* destination,
 }
 
 void fadePicture(uint32_t* pixels, int pitch, int width, int height) {
-  for (int y = 0; y < height; ++y) {
-    uint32_t* row = pixels + static_cast<size_t>(y) * pitch;
-    for (int x = 0; x < width; ++x) row[x] = fadePixel(row[x]);
-  }
+  for (int y = 0; y < height; ++y) fadeRow(pixels + static_cast<size_t>(y) * pitch, width);
 }
 
 }  // namespace engine

@@ -30,6 +30,9 @@ struct PluginInstance {
   int width = 1;
   int height = 1;
   std::vector<uint32_t> pixels;  // kept between frames; pitch = width
+  // The sink whose kept frame holds the picture since the last frame, or null when `pixels`
+  // holds it.
+  PixelSink* pictureSink = nullptr;
   bool started = false;
   FrameAnalyzer analyzer;
 };
@@ -182,24 +185,43 @@ bool BASS_SFX_PluginRender(HSFX handle, uint32_t channel, PixelSink* target) {
   plugin->analyzer.analyse(samples, descriptor.requiredData, frame);
   timing.audioMs = millisecondsSince(phase);
 
+  PixelSink* sink = target ? target : plugin->window;
+  const KeptFrame kept = sink ? sink->keptFrame(plugin->width, plugin->height) : KeptFrame{};
+  uint32_t* picture = plugin->pixels.data();
+  int32_t picturePitch = plugin->width;
+  if (kept.pixels) {
+    // The picture moves into the sink's memory (first frame, or the sink's memory was renewed).
+    if (kept.fresh || plugin->pictureSink != sink)
+      presentPicture(plugin->pixels.data(), plugin->width, kept.pixels, kept.pitch, plugin->width,
+                     plugin->height, false);
+    plugin->pictureSink = sink;
+    picture = kept.pixels;
+    picturePitch = kept.pitch;
+  } else {
+    // Back in the engine's own buffer, which holds the picture from before the sink kept it.
+    plugin->pictureSink = nullptr;
+  }
+
   phase = std::chrono::steady_clock::now();
   const double cpuBefore = processCpuMs();
-  const int32_t drawn = descriptor.render(plugin->pixels.data(), plugin->width, plugin->height,
-                                          plugin->width, &frame);
+  const int32_t drawn = descriptor.render(picture, plugin->width, plugin->height, picturePitch, &frame);
   timing.pluginMs = millisecondsSince(phase);
   timing.pluginCpuMs = processCpuMs() - cpuBefore;
 
   phase = std::chrono::steady_clock::now();
   const bool fade = descriptor.requiredData & AllowEngineEffects;
-  PixelSink* sink = target ? target : plugin->window;
-  int pitch = 0;
-  uint32_t* destination = sink ? sink->beginFrame(plugin->width, plugin->height, &pitch) : nullptr;
-  if (destination) {
-    presentPicture(plugin->pixels.data(), plugin->width, destination, pitch, plugin->width,
-                   plugin->height, fade);
+  if (kept.pixels) {
     sink->endFrame();
-  } else if (fade) {
-    fadePicture(plugin->pixels.data(), plugin->width, plugin->width, plugin->height);
+    if (fade) fadePicture(picture, picturePitch, plugin->width, plugin->height);
+  } else {
+    int pitch = 0;
+    uint32_t* destination = sink ? sink->beginFrame(plugin->width, plugin->height, &pitch) : nullptr;
+    if (destination) {
+      presentPicture(picture, picturePitch, destination, pitch, plugin->width, plugin->height, fade);
+      sink->endFrame();
+    } else if (fade) {
+      fadePicture(picture, picturePitch, plugin->width, plugin->height);
+    }
   }
   timing.presentMs = millisecondsSince(phase);
   state().lastTiming = timing;

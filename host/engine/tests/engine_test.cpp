@@ -42,6 +42,37 @@ class CapturingSink : public engine::PixelSink {
   std::vector<uint32_t> buffer_;
 };
 
+// Memory that keeps its content, as a window's surface does; what it holds at each endFrame is
+// kept as the frame shown. `renew()` replaces the memory, as a resized window does.
+class KeepingSink : public engine::PixelSink {
+ public:
+  engine::KeptFrame keptFrame(int width, int height) override {
+    if (memory_.empty()) renew(width, height);
+    const bool fresh = fresh_;
+    fresh_ = false;
+    return {memory_.data(), pitch_, fresh};
+  }
+  uint32_t* beginFrame(int, int, int*) override {
+    ADD_FAILURE() << "a sink with kept memory gets no copy";
+    return nullptr;
+  }
+  void endFrame() override { frames.push_back(memory_); }
+  void renew(int width, int height) {
+    pitch_ = width + 3;
+    memory_.assign(static_cast<size_t>(pitch_) * height, 0xDEADBEEF);
+    fresh_ = true;
+  }
+  uint32_t pixel(size_t frame, int x, int y) const { return frames[frame][y * pitch_ + x]; }
+  const uint32_t* memory() const { return memory_.data(); }
+
+  std::vector<std::vector<uint32_t>> frames;
+
+ private:
+  int pitch_ = 0;
+  bool fresh_ = false;
+  std::vector<uint32_t> memory_;
+};
+
 class EngineTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -189,29 +220,39 @@ TEST_F(EngineTest, VersionZeroRecordIsReadOnlyUpToLoadSettings) {
   EXPECT_EQ(calls().back().rfind("save ", 0), 0u) << "saved, and nothing after it";
 }
 
+// The same pictures whether the frame is copied to the sink or drawn in the sink's own memory.
 TEST_F(EngineTest, PictureIsKeptBetweenFramesAndFadedWhenAllowed) {
   struct Case {
     const char* plugin;
     bool fades;
+    bool keptBySink;
   };
-  for (const Case c : {Case{"recording_v1", false}, Case{"recording_v0_effects", true}}) {
-    CapturingSink sink;
-    const HSFX handle = BASS_SFX_PluginCreateW(pluginPath(c.plugin).c_str(), &sink, 4, 2, 0);
+  for (const Case c : {Case{"recording_v1", false, false}, Case{"recording_v0_effects", true, false},
+                       Case{"recording_v1", false, true}, Case{"recording_v0_effects", true, true}}) {
+    SCOPED_TRACE(std::string(c.plugin) + (c.keptBySink ? ", drawn in the sink" : ", copied"));
+    CapturingSink copying;
+    KeepingSink keeping;
+    engine::PixelSink* sink = c.keptBySink ? static_cast<engine::PixelSink*>(&keeping) : &copying;
+    const HSFX handle = BASS_SFX_PluginCreateW(pluginPath(c.plugin).c_str(), sink, 4, 2, 0);
     ASSERT_NE(handle, 0u);
     for (int frame = 0; frame < 3; ++frame) BASS_SFX_PluginRender(handle, 0, nullptr);
     BASS_SFX_PluginFree(handle);
-    ASSERT_EQ(sink.frames.size(), 3u);
+    const auto& frames = c.keptBySink ? keeping.frames : copying.frames;
+    const auto pixel = [&](size_t frame, int x, int y) {
+      return c.keptBySink ? keeping.pixel(frame, x, y) : copying.pixel(frame, x, y);
+    };
+    ASSERT_EQ(frames.size(), 3u);
     if (!c.fades) {
-      EXPECT_EQ(sink.pixel(2, 0, 0), 3u) << "the buffer keeps its content";
-      EXPECT_EQ(sink.pixel(2, 1, 0), 0xFFFFFFFFu);
+      EXPECT_EQ(pixel(2, 0, 0), 3u) << "the buffer keeps its content";
+      EXPECT_EQ(pixel(2, 1, 0), 0xFFFFFFFFu);
     } else {
       // Every byte, the top one too, loses a sixteenth rounded up per frame.
-      EXPECT_EQ(sink.pixel(0, 1, 0), 0xFFFFFFFFu);
-      EXPECT_EQ(sink.pixel(1, 1, 0), 0xEFEFEFEFu);
-      EXPECT_EQ(sink.pixel(2, 1, 0), 0xE0E0E0E0u);
-      EXPECT_EQ(sink.pixel(2, 0, 0), 1u) << "1 fades to 0 before each further count";
+      EXPECT_EQ(pixel(0, 1, 0), 0xFFFFFFFFu);
+      EXPECT_EQ(pixel(1, 1, 0), 0xEFEFEFEFu);
+      EXPECT_EQ(pixel(2, 1, 0), 0xE0E0E0E0u);
+      EXPECT_EQ(pixel(2, 0, 0), 1u) << "1 fades to 0 before each further count";
     }
-    EXPECT_EQ(sink.frames[0][4], 0xDEADBEEFu) << "the destination's gap is not written";
+    EXPECT_EQ(frames[0][4], 0xDEADBEEFu) << "the destination's gap is not written";
   }
 }
 
@@ -241,6 +282,28 @@ TEST_F(EngineTest, AResizeKeepsTheOverlapAndRendersAtTheNewSize) {
   EXPECT_EQ(sink.pixel(sink.frames.size() - 1, 4, 3), 0u);
   BASS_SFX_PluginFree(handle);
   EXPECT_FALSE(BASS_SFX_PluginResize(handle, 10, 10)) << "a freed handle";
+}
+
+// The plug-in draws in the sink's memory (its pitch) instead of having its picture copied; when
+// that memory is replaced the picture starts again from the engine's own (black) buffer rather
+// than from whatever the new memory held.
+TEST_F(EngineTest, SinkMemoryThatIsReplacedGetsThePictureBack) {
+  KeepingSink sink;
+  const HSFX handle = BASS_SFX_PluginCreateW(pluginPath("recording_v1").c_str(), &sink, 4, 2, 0);
+  ASSERT_NE(handle, 0u);
+  BASS_SFX_PluginRender(handle, 0, nullptr);
+  BASS_SFX_PluginRender(handle, 0, nullptr);
+  ASSERT_EQ(sink.pixel(1, 0, 0), 2u);
+  sink.renew(4, 2);
+  BASS_SFX_PluginRender(handle, 0, nullptr);
+  BASS_SFX_PluginFree(handle);
+  ASSERT_EQ(sink.frames.size(), 3u);
+  EXPECT_EQ(sink.pixel(2, 0, 0), 1u) << "counted on from black, not from 0xDEADBEEF";
+  EXPECT_EQ(sink.pixel(2, 2, 1), 0u);
+  EXPECT_EQ(sink.frames[2][4], 0xDEADBEEFu) << "the gap of the new memory is not written";
+  const std::vector<std::string> lines = calls();
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "render 4x2 pitch 7"), 3)
+      << "drawn with the sink's pitch";
 }
 
 TEST_F(EngineTest, FrameDataComesFromTheNamedChannel) {

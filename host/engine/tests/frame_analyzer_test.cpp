@@ -90,4 +90,44 @@ TEST(AfterEffect, EveryByteFadesToZero) {
   EXPECT_LT(frames, 100) << "white is gone within about three seconds";
 }
 
+// The picture-wide passes (in place, and fused with the copy) give fadePixel for every pixel:
+// rows whose width is no multiple of the 16-pixel blocks, black blocks that are skipped, a block
+// with one lit pixel at its end, and the gap between rows left alone.
+TEST(AfterEffect, PicturePassesFadeEveryPixelOnce) {
+  constexpr int Width = 37, Height = 3, Pitch = 40;
+  std::vector<uint32_t> picture(Pitch * Height, 0);
+  for (int y = 0; y < Height; ++y) {
+    for (int x = 0; x < Width; ++x) {
+      if (y == 1 && x < 32) continue;  // two black blocks
+      picture[y * Pitch + x] = 0x01000000u * (x + 1) + 0x00030507u * (y + 1) + 0xF0u * (x & 1);
+    }
+    for (int x = Width; x < Pitch; ++x) picture[y * Pitch + x] = 0xDEADBEEF;
+  }
+  picture[0 * Pitch + 15] = 0;
+  picture[2 * Pitch + 14] = 0;
+  std::vector<uint32_t> lastLit = picture;
+  lastLit[1 * Pitch + 31] = 0x00FFFFFF;  // the second black block gets one lit pixel at its end
+
+  for (const auto* start : {&picture, &lastLit}) {
+    std::vector<uint32_t> expected = *start;
+    for (int y = 0; y < Height; ++y)
+      for (int x = 0; x < Width; ++x) expected[y * Pitch + x] = engine::fadePixel((*start)[y * Pitch + x]);
+
+    std::vector<uint32_t> inPlace = *start;
+    engine::fadePicture(inPlace.data(), Pitch, Width, Height);
+    EXPECT_EQ(inPlace, expected) << "in place";
+
+    std::vector<uint32_t> source = *start;
+    std::vector<uint32_t> destination(Pitch * Height, 0x12345678);
+    engine::presentPicture(source.data(), Pitch, destination.data(), Pitch, Width, Height, true);
+    EXPECT_EQ(source, expected) << "fused with the copy";
+    for (int y = 0; y < Height; ++y) {
+      for (int x = 0; x < Pitch; ++x) {
+        const uint32_t want = x < Width ? (*start)[y * Pitch + x] : 0x12345678u;
+        ASSERT_EQ(destination[y * Pitch + x], want) << x << "," << y;
+      }
+    }
+  }
+}
+
 }  // namespace

@@ -12,15 +12,27 @@
 
 namespace engine {
 
-// Where a rendered frame goes: a window texture, an image writer, a video pipe.
+// Memory of a sink that keeps its content from one frame to the next.
+struct KeptFrame {
+  uint32_t* pixels = nullptr;  // null: the sink has none for this size
+  int pitch = 0;               // in words
+  bool fresh = false;          // new memory: it does not hold the last frame shown
+};
+
+// Where a rendered frame goes: a window, an image writer, a video pipe.
 class PixelSink {
  public:
   virtual ~PixelSink() = default;
   // A destination for a width x height frame of 0x00RRGGBB words; sets its row pitch in words.
   // Returning null drops the frame.
   virtual uint32_t* beginFrame(int width, int height, int* pitch) = 0;
-  // The frame has been written to the destination.
+  // The frame has been written to the destination (from beginFrame or keptFrame): show it.
   virtual void endFrame() = 0;
+  // A sink whose destination keeps its content between frames (a window's own memory) may offer
+  // it here; the engine then keeps the plug-in's picture there and the plug-in draws into it
+  // directly, so the frame reaches the sink without any copy. The memory may be written until
+  // endFrame and again after it returns (the after-effect). Default: none.
+  virtual KeptFrame keptFrame(int /*width*/, int /*height*/) { return {}; }
 };
 
 }  // namespace engine
