@@ -8,6 +8,7 @@ kelvara_packages=(
   libsdl2-dev libpulse-dev libgtk-3-dev
   ffmpeg xvfb xauth x11-utils x11-apps xdotool pulseaudio pulseaudio-utils sox
   dbus-daemon mpv mpv-mpris locales xscreensaver
+  pipewire wireplumber pipewire-pulse
 )
 
 kelvara_install_missing_packages() {

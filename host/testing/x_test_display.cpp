@@ -126,8 +126,11 @@ TestPulseServer::TestPulseServer(const std::string& script) : script_(script) {
   std::string text;
   char buffer[512];
   while (fgets(buffer, sizeof buffer, output)) text += buffer;
-  if (pclose(output) != 0) {
-    std::fprintf(stderr, "test sound server did not start:\n%s\n", text.c_str());
+  const int status = pclose(output);
+  if (status != 0) {
+    notInstalled_ = WIFEXITED(status) && WEXITSTATUS(status) == 77;
+    failure_ = text;
+    if (!notInstalled_) std::fprintf(stderr, "test sound server did not start:\n%s\n", text.c_str());
     return;
   }
   // Lines of the form: export NAME='value'

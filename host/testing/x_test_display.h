@@ -32,8 +32,10 @@ class XvfbServer {
   std::string display_;
 };
 
-// A private PulseAudio server from host/audio/testing/start-test-pulse.sh; `environment` holds
-// PULSE_SERVER and PULSE_CLIENTCONFIG for clients. Stopped on destruction.
+// A private sound server that speaks the PulseAudio protocol, from one of the scripts in
+// host/audio/testing: start-test-pulse.sh (PulseAudio) or start-test-pipewire.sh (PipeWire with
+// its PulseAudio server). `environment` holds PULSE_SERVER and PULSE_CLIENTCONFIG for clients.
+// Stopped on destruction, with every process the script started.
 class TestPulseServer {
  public:
   explicit TestPulseServer(const std::string& script);
@@ -42,11 +44,19 @@ class TestPulseServer {
   TestPulseServer& operator=(const TestPulseServer&) = delete;
 
   bool running() const { return !environment.empty(); }
+  // The script found the server's programs missing (exit status 77): a test may skip.
+  bool notInstalled() const { return notInstalled_; }
+  // The script's output when the server did not start.
+  const std::string& failure() const { return failure_; }
+  // The folder holding the server's state (server.pid: the process clients talk to).
+  const std::string& folder() const { return folder_; }
   std::map<std::string, std::string> environment;
 
  private:
   std::string script_;
   std::string folder_;
+  bool notInstalled_ = false;
+  std::string failure_;
 };
 
 struct ProgramResult {

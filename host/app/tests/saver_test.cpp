@@ -1,5 +1,6 @@
 // The saver from end to end: the built program on a private 1920 x 1080 Xvfb display, capturing
-// music that plays into a private sound server's null output.
+// music that plays into a private sound server's null output (PulseAudio, and PipeWire for the
+// tests that capture).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -84,7 +85,41 @@ class Saver : public Program {
   std::string music_;
 };
 
-TEST_F(Saver, ShowsMovingPicturesFromTheMusicAndEndsOnlyBeyondFivePixels) {
+enum class SoundServer { PulseAudio, PipeWire };
+
+// The tests that capture sound run against a private PulseAudio and a private PipeWire; a
+// server whose programs are not installed is skipped.
+class SaverWithSound : public Saver, public ::testing::WithParamInterface<SoundServer> {
+ protected:
+  static void SetUpTestSuite() { xvfb_ = new host_testing::XvfbServer({"-screen", "0", "1920x1080x24"}); }
+  static void TearDownTestSuite() {
+    pulse_ = nullptr;
+    servers_.clear();
+    delete xvfb_;
+    xvfb_ = nullptr;
+  }
+  void SetUp() override {
+    auto& server = servers_[GetParam()];
+    if (!server) {
+      server = std::make_unique<host_testing::TestPulseServer>(
+          GetParam() == SoundServer::PipeWire ? START_TEST_PIPEWIRE : START_TEST_PULSE);
+    }
+    if (server->notInstalled()) GTEST_SKIP() << server->failure();
+    pulse_ = server.get();
+    Saver::SetUp();
+  }
+
+  static inline std::map<SoundServer, std::unique_ptr<host_testing::TestPulseServer>> servers_;
+};
+
+std::string serverName(const ::testing::TestParamInfo<SoundServer>& info) {
+  return info.param == SoundServer::PipeWire ? "PipeWire" : "PulseAudio";
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, SaverWithSound,
+                         ::testing::Values(SoundServer::PulseAudio, SoundServer::PipeWire), serverName);
+
+TEST_P(SaverWithSound, ShowsMovingPicturesFromTheMusicAndEndsOnlyBeyondFivePixels) {
   writeSettings("ActivePlugin=Grambel\n");
   auto music = playMusic();
   movePointer(300, 200);
@@ -119,7 +154,7 @@ TEST_F(Saver, ShowsMovingPicturesFromTheMusicAndEndsOnlyBeyondFivePixels) {
   EXPECT_LT(took, 3s) << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
 }
 
-TEST_F(Saver, DirectSoundCapturesTheRecordingDevice) {
+TEST_P(SaverWithSound, DirectSoundCapturesTheRecordingDevice) {
   // The default recording device hears what the output plays.
   const ProgramResult switched =
       tool({"/usr/bin/pactl", "set-default-source", "kelvara_test_sink.monitor"});

@@ -1,6 +1,7 @@
-// The capture layer against a real PulseAudio server, started for each test with
-// testing/start-test-pulse.sh: a null output whose monitor hears what is played into it, and a
-// null input.
+// The capture layer against a real sound server, started for each test: PulseAudio
+// (testing/start-test-pulse.sh) and PipeWire with its PulseAudio server
+// (testing/start-test-pipewire.sh), each with a null output whose monitor hears what is played
+// into it and a null input.
 #include <gtest/gtest.h>
 #include <pulse/pulseaudio.h>
 #include <pulse/simple.h>
@@ -17,6 +18,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -128,17 +130,39 @@ int wasapiIndexOf(const std::string& id) {
   return -1;
 }
 
-class PulseServer : public ::testing::Test {
+enum class ServerKind { PulseAudio, PipeWire };
+
+std::string kindName(const ::testing::TestParamInfo<ServerKind>& info) {
+  return info.param == ServerKind::PipeWire ? "PipeWire" : "PulseAudio";
+}
+
+// Tests written with TEST_P run against both servers; TEST_F ones against PulseAudio.
+class PulseServer : public ::testing::TestWithParam<ServerKind> {
  protected:
   void SetUp() override {
+    const bool parameterised = ::testing::UnitTest::GetInstance()->current_test_info()->value_param();
+    kind_ = parameterised ? GetParam() : ServerKind::PulseAudio;
+    script_ = kind_ == ServerKind::PipeWire ? START_TEST_PIPEWIRE : START_TEST_PULSE;
     char pattern[] = "/tmp/kelvara-pulse-test.XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     folder_ = pattern;
-    const std::string exports =
-        run(std::string(START_TEST_PULSE) + " start " + folder_ + " " + std::to_string(getpid()));
+    const std::string start = script_ + " start " + folder_ + " " + std::to_string(getpid());
+    const std::string exports = run(start + " 2>&1");
+    if (exports.find("is not installed") != std::string::npos) {  // the script's status 77
+      rmdir(folder_.c_str());
+      folder_.clear();
+      GTEST_SKIP() << exports;
+    }
     ASSERT_EQ(exports.rfind("export ", 0), 0u) << exports;
-    setenv("PULSE_SERVER", ("unix:" + folder_ + "/native").c_str(), 1);
-    setenv("PULSE_CLIENTCONFIG", (folder_ + "/client.conf").c_str(), 1);
+    // Lines of the form: export NAME='value'
+    std::istringstream lines(exports);
+    for (std::string line; std::getline(lines, line);) {
+      const size_t equals = line.find('=');
+      if (line.rfind("export ", 0) != 0 || equals == std::string::npos) continue;
+      std::string value = line.substr(equals + 1);
+      if (value.size() >= 2 && value.front() == '\'') value = value.substr(1, value.size() - 2);
+      setenv(line.substr(7, equals - 7).c_str(), value.c_str(), 1);
+    }
     announced.clear();
     installChannelRegistrar(&recordAnnouncement);
   }
@@ -152,7 +176,7 @@ class PulseServer : public ::testing::Test {
     BASS_RecordFree();
     BASS_Free();
     installChannelRegistrar(nullptr);
-    run(std::string(START_TEST_PULSE) + " stop " + folder_);
+    if (!folder_.empty()) run(script_ + " stop " + folder_);
   }
 
   void pactl(const std::string& arguments) {
@@ -174,11 +198,15 @@ class PulseServer : public ::testing::Test {
     return pid;
   }
 
+  std::string serverName() const { return kind_ == ServerKind::PipeWire ? "PipeWire" : "PulseAudio"; }
+
+  ServerKind kind_ = ServerKind::PulseAudio;
+  std::string script_;
   std::string folder_;
   pid_t player_ = 0;
 };
 
-TEST_F(PulseServer, ListsInputsAsRecordingDevicesAndTheOutputMonitorAsDefaultWasapiDevice) {
+TEST_P(PulseServer, ListsInputsAsRecordingDevicesAndTheOutputMonitorAsDefaultWasapiDevice) {
   ASSERT_TRUE(BASS_Init(-1, 44100, 0, nullptr, nullptr)) << BASS_ErrorGetCode();
   ASSERT_TRUE(BASS_RecordInit(-1)) << BASS_ErrorGetCode();
 
@@ -201,7 +229,9 @@ TEST_F(PulseServer, ListsInputsAsRecordingDevicesAndTheOutputMonitorAsDefaultWas
         (info.flags & BASS_DEVICE_DEFAULT)) {
       lastDefault = i;
     }
-    EXPECT_EQ(info.mixfreq, 44100u) << info.id;
+    // The devices' own rate: PulseAudio's null devices run at its default 44100 Hz, PipeWire's
+    // at the 48000 Hz of its graph (capture at 44100 Hz is resampled by the server).
+    EXPECT_EQ(info.mixfreq, kind_ == ServerKind::PipeWire ? 48000u : 44100u) << info.id;
     EXPECT_EQ(info.mixchans, 2u) << info.id;
   }
   ASSERT_EQ(wasapi.size(), 2u);
@@ -215,7 +245,7 @@ TEST_F(PulseServer, ListsInputsAsRecordingDevicesAndTheOutputMonitorAsDefaultWas
   EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_ILLPARAM);
 }
 
-TEST_F(PulseServer, WasapiCaptureOfTheMonitorHearsWhatIsPlayed) {
+TEST_P(PulseServer, WasapiCaptureOfTheMonitorHearsWhatIsPlayed) {
   const int monitor = wasapiIndexOf(TestMonitor);
   ASSERT_GE(monitor, 0);
   ASSERT_TRUE(BASS_Init(0, 44100, 0, nullptr, nullptr));
@@ -243,7 +273,7 @@ TEST_F(PulseServer, WasapiCaptureOfTheMonitorHearsWhatIsPlayed) {
   EXPECT_NEAR(level.zeroCrossings, 88, 3);
 }
 
-TEST_F(PulseServer, RecordingTheDefaultSourceFollowsTheServerAndStopsCleanly) {
+TEST_P(PulseServer, RecordingTheDefaultSourceFollowsTheServerAndStopsCleanly) {
   // With the monitor as the server's default source, the default recording device captures what
   // is played.
   pactl(std::string("set-default-source ") + TestMonitor);
@@ -303,7 +333,7 @@ void startClickRig(engine::AudioSource*& channel, pa_simple*& player) {
   ASSERT_NE(player, nullptr) << pa_strerror(error);
 }
 
-TEST_F(PulseServer, ClicksReachTheCaptureQuickly) {
+TEST_P(PulseServer, ClicksReachTheCaptureQuickly) {
   engine::AudioSource* channel = nullptr;
   pa_simple* player = nullptr;
   ASSERT_NO_FATAL_FAILURE(startClickRig(channel, player));
@@ -329,13 +359,13 @@ TEST_F(PulseServer, ClicksReachTheCaptureQuickly) {
     ASSERT_GE(delays.back(), 0) << "click " << round << " never arrived";
   }
   pa_simple_free(player);
-  EXPECT_LT(reportDelays("click to capture", delays), 0.1);
+  EXPECT_LT(reportDelays(("click to capture, " + serverName()).c_str(), delays), 0.1);
 }
 
 // The saver's path from sound to picture: a click (a 50 ms burst) played into the output, the
 // capture of its monitor, and frame data built every 33 ms from the newest 512 samples, as the
 // render timer does. The delay depends on where the click falls between two ticks.
-TEST_F(PulseServer, ClicksReachTheFrameDataWithinSixtyMilliseconds) {
+TEST_P(PulseServer, ClicksReachTheFrameDataWithinSixtyMilliseconds) {
   engine::AudioSource* channel = nullptr;
   pa_simple* player = nullptr;
   ASSERT_NO_FATAL_FAILURE(startClickRig(channel, player));
@@ -373,10 +403,10 @@ TEST_F(PulseServer, ClicksReachTheFrameDataWithinSixtyMilliseconds) {
     for (int i = 0; i < 10; ++i) pa_simple_write(player, silence.data(), silence.size() * 4, &error);
   }
   pa_simple_free(player);
-  EXPECT_LT(reportDelays("click to frame data", delays), 0.060);
+  EXPECT_LT(reportDelays(("click to frame data, " + serverName()).c_str(), delays), 0.060);
 }
 
-TEST_F(PulseServer, ServerGoingAwayGivesSilenceAndErrorsWithoutHanging) {
+TEST_P(PulseServer, ServerGoingAwayGivesSilenceAndErrorsWithoutHanging) {
   ASSERT_TRUE(BASS_Init(-1, 44100, 0, nullptr, nullptr));
   ASSERT_TRUE(BASS_RecordInit(-1));
   ASSERT_TRUE(BASS_WASAPI_Init(wasapiIndexOf(TestMonitor), 44100, 2, 6, 0.25f, 0.1f, nullptr,
@@ -444,6 +474,8 @@ TEST_F(PulseServer, FrozenServerMakesCallsTimeOutInsteadOfHanging) {
   kill(serverPid(), SIGCONT);
 }
 
+// PulseAudio only: PipeWire's PulseAudio server offers a stand-in output ("auto_null", with a
+// monitor) whenever there is no other, so a source is always there.
 TEST_F(PulseServer, OpeningFailsWithoutAServerOrWithoutASource) {
   // The server without any source: its input and its output (and so the monitor) removed.
   pactl("unload-module module-null-source");
@@ -466,6 +498,9 @@ TEST_F(PulseServer, OpeningFailsWithoutAServerOrWithoutASource) {
   // The no-sound output needs no server.
   EXPECT_TRUE(BASS_Init(0, 44100, 0, nullptr, nullptr));
 }
+
+INSTANTIATE_TEST_SUITE_P(Servers, PulseServer,
+                         ::testing::Values(ServerKind::PulseAudio, ServerKind::PipeWire), kindName);
 
 }  // namespace
 }  // namespace audio
