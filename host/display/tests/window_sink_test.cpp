@@ -13,6 +13,9 @@
 #include "window_sink.h"
 #include "x_test_display.h"
 
+// Kept until process exit by the system libraries that SDL loads (its D-Bus connection).
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+
 namespace {
 
 constexpr int Width = 64, Height = 32;
@@ -58,7 +61,8 @@ TEST(WindowSink, FramesDrawnInTheWindowSurfaceReachTheScreenAndFadeAfterShowing)
 
   BASS_SFX_PluginFree(handle);
   SDL_DestroyWindow(window);
-  SDL_Quit();
+  // No SDL_Quit: it unloads the X libraries, and what they keep till exit would then be
+  // reported as leaks of an unknown module.
 }
 
 }  // namespace
