@@ -7,7 +7,7 @@ kelvara_packages=(
   libfftw3-dev libsndfile1-dev libpng-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core
   libsdl2-dev libpulse-dev libgtk-3-dev
   ffmpeg xvfb xauth x11-utils x11-apps xdotool pulseaudio pulseaudio-utils sox
-  dbus-daemon mpv mpv-mpris locales xscreensaver
+  dbus-daemon mpv mpv-mpris locales xscreensaver file
   pipewire wireplumber pipewire-pulse
 )
 

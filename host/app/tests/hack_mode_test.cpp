@@ -179,11 +179,21 @@ TEST_F(HackMode, OutlivesTheSoundServerAndEndsCleanlyOnSigint) {
   ASSERT_NE(waitForLog(log, "render 200x150", 10).find("render"), std::string::npos)
       << hack->wait(1ms).output;
 
+  // The music reaches the plug-in: frames with sound before the server goes.
+  const auto heard = [](const std::string& text) {
+    return countOf(text, "frame ") > countOf(text, "wave0=0 spectrum8=0");
+  };
+  for (int i = 0; i < 100 && !heard(readFile(log)); ++i) std::this_thread::sleep_for(100ms);
+  ASSERT_TRUE(heard(readFile(log))) << "no sound captured";
+
   kill(std::stoi(readFile(serverPid)), SIGKILL);
-  const size_t before = countOf(readFile(log), "render 200x150");
+  std::this_thread::sleep_for(1s);
+  const size_t quietFrom = readFile(log).size();
   std::this_thread::sleep_for(2s);
   ASSERT_TRUE(hack->running()) << hack->wait(1ms).output;
-  EXPECT_GT(countOf(readFile(log), "render 200x150"), before + 20) << "frames go on, quiet";
+  const std::string after = readFile(log).substr(quietFrom);
+  EXPECT_GT(countOf(after, "render 200x150"), 20u) << "frames go on";
+  EXPECT_FALSE(heard(after)) << "the picture goes quiet:\n" << after.substr(0, 600);
 
   const ProgramResult ended = terminate(*hack, SIGINT);
   ASSERT_TRUE(ended.finished);
