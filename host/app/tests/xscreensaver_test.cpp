@@ -22,16 +22,38 @@ using namespace program_testing;
 constexpr const char* Daemon = "/usr/bin/xscreensaver";
 constexpr const char* Command = "/usr/bin/xscreensaver-command";
 
-// Process ids whose command line starts with `program` and holds `argument`.
-std::vector<pid_t> processesOf(const std::string& program, const std::string& argument) {
+// A /proc file; empty when the process has gone meanwhile (reading it then fails).
+std::string readAll(const fs::path& path) {
+  try {
+    std::ifstream file(path);
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  } catch (const std::exception&) {
+    return {};
+  }
+}
+
+// Process ids whose command line starts with `program` and holds `argument`, on `display` (other
+// test runs may run the same program on displays of their own).
+std::vector<pid_t> processesOf(const std::string& program, const std::string& argument,
+                               const std::string& display) {
   std::vector<pid_t> found;
   for (const auto& entry : fs::directory_iterator("/proc")) {
     const std::string name = entry.path().filename();
     if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream file(entry.path() / "cmdline");
-    std::string line((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (line.rfind(program + '\0', 0) == 0 && line.find('\0' + argument + '\0') != std::string::npos)
-      found.push_back(std::stoi(name));
+    const std::string line = readAll(entry.path() / "cmdline");
+    if (line.rfind(program + '\0', 0) != 0 || line.find('\0' + argument + '\0') == std::string::npos)
+      continue;
+    // The daemon names the screen as well: ":N.0".
+    const std::string environment = '\0' + readAll(entry.path() / "environ");
+    const std::string wanted = '\0' + std::string("DISPLAY=") + display;
+    for (size_t at = environment.find(wanted); at != std::string::npos;
+         at = environment.find(wanted, at + 1)) {
+      const char next = at + wanted.size() < environment.size() ? environment[at + wanted.size()] : '\0';
+      if (next == '\0' || next == '.') {
+        found.push_back(std::stoi(name));
+        break;
+      }
+    }
   }
   return found;
 }
@@ -113,7 +135,7 @@ TEST_F(UnderXScreenSaver, ActivateShowsAMovingPictureAndDeactivateEndsIt) {
     return std::count_if(screen.begin(), screen.end(), [](uint32_t p) { return p & 0xFFFFFF; });
   };
   while (std::chrono::steady_clock::now() < until) {
-    kelvara = processesOf(SSKELVARA_PATH, "--root");
+    kelvara = processesOf(SSKELVARA_PATH, "--root", xvfb_->display());
     first = view_->grabScreen(width, height);
     if (!kelvara.empty() && lit(first) > 100) break;
     std::this_thread::sleep_for(250ms);
@@ -126,10 +148,13 @@ TEST_F(UnderXScreenSaver, ActivateShowsAMovingPictureAndDeactivateEndsIt) {
   const ProgramResult deactivated = as({Command, "-deactivate"}, 10s);
   EXPECT_EQ(deactivated.status, 0) << deactivated.output;
   const auto asked = std::chrono::steady_clock::now();
-  while (!processesOf(SSKELVARA_PATH, "--root").empty() &&
+  while (!processesOf(SSKELVARA_PATH, "--root", xvfb_->display()).empty() &&
          std::chrono::steady_clock::now() - asked < QuickExit)
     std::this_thread::sleep_for(100ms);
-  EXPECT_TRUE(processesOf(SSKELVARA_PATH, "--root").empty()) << "deactivation ends ssKelvara";
+  const auto left = processesOf(SSKELVARA_PATH, "--root", xvfb_->display());
+  EXPECT_TRUE(left.empty()) << "deactivation ends ssKelvara; still there: "
+                            << (left.empty() ? "" : readAll("/proc/" + std::to_string(left[0]) + "/stat"))
+                            << "\ndaemon:\n" << daemon_->wait(1ms).output;
 }
 
 }  // namespace
