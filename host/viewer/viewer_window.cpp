@@ -150,6 +150,7 @@ bool ViewerWindow::open(int& status) {
     std::fprintf(stderr, "kelvara: cannot open the window: %s\n", SDL_GetError());
     return false;
   }
+  if (options_.fullscreen) SDL_ShowCursor(SDL_DISABLE);
   SDL_GetWindowSize(window_, &width_, &height_);
   windowSink_ = std::make_unique<display::WindowSink>(window_);
   overlay_ = std::make_unique<OverlaySink>(*windowSink_);
@@ -327,6 +328,7 @@ void ViewerWindow::resizePlugin() {
 void ViewerWindow::toggleFullscreen() {
   const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN;
   SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);  // no pointer over the picture full screen
   resizePlugin();  // the size event may come later; the next frame already has the new size
 }
 
