@@ -298,6 +298,7 @@ void ViewerWindow::tick(int64_t now) {
       BASS_SFX_PluginRender(plugin_, audio_.channel(), overlay_.get());
       const double pluginMs = engine::lastFrameTiming().pluginMs;
       statistics_.pluginMs += pluginMs;
+      statistics_.pluginCpuMs += engine::lastFrameTiming().pluginCpuMs;
       statistics_.ownMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count() - pluginMs;
       ++statistics_.pluginFrames;
     } catch (...) {
@@ -377,7 +378,7 @@ void ViewerWindow::reportStatistics() const {
                "name on black %s, the new plug-in's first picture %s\n",
                static_cast<long long>(statistics_.frames), wallMs / 1000, statistics_.pluginMs,
                statistics_.pluginFrames ? statistics_.ownMs / statistics_.pluginFrames : 0.0,
-               (cpuMs - statistics_.pluginMs) / static_cast<double>(statistics_.frames),
+               (cpuMs - statistics_.pluginCpuMs) / static_cast<double>(statistics_.frames),
                statistics_.feedback.text().c_str(), statistics_.firstPicture.text().c_str());
 }
 

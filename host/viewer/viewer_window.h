@@ -99,7 +99,8 @@ class ViewerWindow {
     int64_t frames = 0;
     int64_t pluginFrames = 0;
     double ownMs = 0;
-    double pluginMs = 0;
+    double pluginMs = 0;     // on the clock
+    double pluginCpuMs = 0;  // processor time of the process while the plug-in rendered
     double startedCpuMs = 0;
     int64_t startedMs = 0;
   } statistics_;
