@@ -227,8 +227,7 @@ TEST_F(ViewerProgram, APluginThatFailsToStartIsSkippedWithOneLine) {
   auto viewer = start({"--plugin", "Recording Plugin", "--audio", music_}, program);
   const auto window = windowOf(*viewer);
   ASSERT_TRUE(window) << viewer->wait(1ms).output;
-  EXPECT_TRUE(waitForName(*window, "Grambel", 10s)) << "the next plug-in starts instead";
-  EXPECT_FALSE(isBlack(waitForPicture(*window)));
+  EXPECT_FALSE(isBlack(waitForPicture(*window))) << "the next plug-in draws instead";
   press(*window, "q");
   const ProgramResult ended = viewer->wait(QuickExit);
   ASSERT_TRUE(ended.finished);
@@ -238,6 +237,7 @@ TEST_F(ViewerProgram, APluginThatFailsToStartIsSkippedWithOneLine) {
   for (std::string line; std::getline(lines, line);)
     if (line.find("Recording Plugin") != std::string::npos || line.find("engine") != std::string::npos)
       mentions.push_back(line);
+  EXPECT_NE(ended.output.find("kelvara: Grambel\n"), std::string::npos) << ended.output;
   ASSERT_EQ(mentions.size(), 1u) << ended.output;
   EXPECT_EQ(mentions[0].rfind("kelvara: skipping Recording Plugin: ", 0), 0u) << mentions[0];
 }
