@@ -1,15 +1,10 @@
 #include "settings/settings_file.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <charconv>
-#include <fstream>
-#include <sstream>
 
 #include "platform/app_folders.h"
 #include "platform/profile.h"
+#include "platform/text_file.h"
 
 namespace host {
 
@@ -63,35 +58,13 @@ void SettingsFile::writeInteger(const char* key, int32_t value) {
 void SettingsFile::writeBool(const char* key, bool value) { writeString(key, value ? "1" : "0"); }
 
 bool SettingsFile::commit() {
-  // The working copy sits beside the file so that the final rename stays on one file system.
-  std::string copy = path_ + ".XXXXXX";
-  const int fd = mkstemp(copy.data());
-  if (fd < 0) return false;
-  bool written = true;
-  {
-    std::ifstream old(path_, std::ios::binary);
-    std::ostringstream content;
-    if (old) content << old.rdbuf();
-    const std::string bytes = content.str();
-    size_t done = 0;
-    while (written && done < bytes.size()) {
-      const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-      if (n < 0 && errno == EINTR) continue;
-      written = n > 0;
-      if (written) done += static_cast<size_t>(n);
-    }
-  }
-  written = ::close(fd) == 0 && written;
-  for (const auto& [key, value] : pending_) {
-    if (!written) break;
-    written = platform::profile::writeString(copy, settings_keys::Section, key, value);
-  }
-  if (written) {
-    written = ::rename(copy.c_str(), path_.c_str()) == 0;
-  }
-  if (!written) ::unlink(copy.c_str());
+  std::string why;
+  const bool written = platform::profile::writeStrings(path_, settings_keys::Section, pending_, &why);
   pending_.clear();
+  error_ = written ? std::string() : why;
   return written;
 }
+
+std::string SettingsFile::readProblem() const { return platform::textFileProblem(path_); }
 
 }  // namespace host

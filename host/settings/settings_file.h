@@ -5,7 +5,9 @@
 //  - a missing file, section or key gives the caller's default;
 //  - an integer that is not a whole 32-bit decimal (or "0x"/"$" hexadecimal) number, such as
 //    "abc", "12abc" or "99999999999", gives the default;
-//  - a boolean is an integer: 0 is false, any other number true; booleans are written 1 or 0.
+//  - a boolean is an integer: 0 is false, any other number true; booleans are written 1 or 0;
+//  - a file that is not a regular file or is larger than 1 MiB reads as empty and is never
+//    written over (platform/profile.h has the rest of the file rules).
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -52,12 +54,19 @@ class SettingsFile {
 
   // Applies the collected writes to a copy of the file and puts the copy in place with one
   // rename, so that a crash leaves either the old file or the new one. The other lines of the
-  // file are kept. False (and the old file unchanged) when the file cannot be written.
+  // file are kept. False (and the old file unchanged) when the file cannot be written; error()
+  // then says what failed ("/x/ssKelvara.ini is read-only", ...).
   bool commit();
+  const std::string& error() const { return error_; }
+
+  // Empty when the file is missing or readable; otherwise why its settings cannot be read
+  // ("... is not a regular file", "... is larger than 1 MiB").
+  std::string readProblem() const;
 
  private:
   std::string path_;
   std::vector<std::pair<std::string, std::string>> pending_;
+  std::string error_;
 };
 
 }  // namespace host

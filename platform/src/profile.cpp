@@ -1,16 +1,11 @@
 #include "platform/profile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <vector>
+
+#include "platform/text_file.h"
 
 namespace platform::profile {
 namespace {
@@ -58,17 +53,32 @@ std::string_view unquote(std::string_view value) {
   return value;
 }
 
+constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
+
 struct Lines {
   std::vector<std::string> lines;
   std::string newline = "\n";
+  bool byteOrderMark = false;  // kept on the first line when the file is written back
 };
 
-std::optional<Lines> readLines(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
+// The file's lines; a missing file gives none. A file that cannot be read (not a regular file,
+// too large, no permission) gives `problem` instead, and must not be replaced.
+std::optional<Lines> readLines(const std::string& path, std::string* problem = nullptr) {
+  TextFileRead file = readTextFile(path);
+  if (file.state == TextFileRead::State::Refused) {
+    if (problem) *problem = file.problem;
+    return std::nullopt;
+  }
   Lines result;
-  std::string line;
-  while (std::getline(in, line)) {
+  std::string_view text = file.bytes;
+  if (text.starts_with(ByteOrderMark)) {
+    result.byteOrderMark = true;
+    text.remove_prefix(ByteOrderMark.size());
+  }
+  while (!text.empty()) {
+    const size_t end = std::min(text.find('\n'), text.size());
+    std::string line(text.substr(0, end));
+    text.remove_prefix(std::min(end + 1, text.size()));
     if (!line.empty() && line.back() == '\r') {
       line.pop_back();
       result.newline = "\r\n";
@@ -107,28 +117,10 @@ std::optional<size_t> findKey(const std::vector<std::string>& lines, SectionSpan
   return std::nullopt;
 }
 
-bool replaceFile(const std::string& path, const Lines& content) {
-  std::string text;
-  for (const auto& line : content.lines) text += line + content.newline;
-
-  mode_t mode = 0644;
-  struct stat existing{};
-  if (stat(path.c_str(), &existing) == 0) mode = existing.st_mode & 07777;
-
-  std::string temporary = path + ".XXXXXX";
-  const int fd = mkstemp(temporary.data());
-  if (fd < 0) return false;
-  bool ok = fchmod(fd, mode) == 0;
-  for (size_t done = 0; ok && done < text.size();) {
-    const ssize_t n = write(fd, text.data() + done, text.size() - done);
-    if (n <= 0) ok = false;
-    else done += static_cast<size_t>(n);
-  }
-  ok = fsync(fd) == 0 && ok;
-  ok = close(fd) == 0 && ok;
-  if (ok) ok = rename(temporary.c_str(), path.c_str()) == 0;
-  if (!ok) unlink(temporary.c_str());
-  return ok;
+std::string replaceFile(const std::string& path, const Lines& content) {
+  std::string text(content.byteOrderMark ? ByteOrderMark : "");
+  for (const auto& line : content.lines) text.append(line).append(content.newline);
+  return replaceTextFile(path, text);
 }
 
 }  // namespace
@@ -180,10 +172,16 @@ int32_t readInt(std::string_view file, std::string_view section, std::string_vie
 }
 
 bool writeStrings(std::string_view file, std::string_view section,
-                  std::span<const KeyValue> entries) {
+                  std::span<const KeyValue> entries, std::string* problem) {
   const std::string path = nativePath(file);
-  Lines content = readLines(path).value_or(Lines{});
-  auto& lines = content.lines;
+  std::string unreadable;
+  std::optional<Lines> content = readLines(path, &unreadable);
+  if (!content) {
+    // Writing would replace settings that were never read.
+    if (problem) *problem = unreadable;
+    return false;
+  }
+  auto& lines = content->lines;
   for (const auto& [key, value] : entries) {
     std::string entry(trim(key));
     entry.append("=").append(value);
@@ -201,7 +199,9 @@ bool writeStrings(std::string_view file, std::string_view section,
       lines.push_back(entry);
     }
   }
-  return replaceFile(path, content);
+  const std::string failure = replaceFile(path, *content);
+  if (problem) *problem = failure;
+  return failure.empty();
 }
 
 bool writeString(std::string_view file, std::string_view section, std::string_view key,
@@ -231,14 +231,15 @@ SectionValues readSection(std::string_view file, std::string_view section) {
 
 bool deleteKey(std::string_view file, std::string_view section, std::string_view key) {
   const std::string path = nativePath(file);
-  auto content = readLines(path);
-  if (!content) return true;
+  std::string unreadable;
+  auto content = readLines(path, &unreadable);
+  if (!content) return unreadable.empty();
   const auto span = findSection(content->lines, section);
   if (!span) return true;
   const auto index = findKey(content->lines, *span, key);
   if (!index) return true;
   content->lines.erase(content->lines.begin() + static_cast<std::ptrdiff_t>(*index));
-  return replaceFile(path, *content);
+  return replaceFile(path, *content).empty();
 }
 
 }  // namespace platform::profile

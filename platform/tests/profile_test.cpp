@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 
@@ -139,3 +142,130 @@ TEST_F(ProfileTest, CrlfFilesStayCrlfAndUnwritableFolderFails) {
 }
 
 }  // namespace
+
+// What a user may have put where the settings file should be, read and written through the
+// profile functions (the host's ssKelvara.ini and the plug-ins' Plugins.ini alike).
+TEST(ProfileFiles, OddFilesAreReadAndWrittenSafely) {
+  const fs::path root = fs::temp_directory_path() / ("kelvara-profile-files-" + std::to_string(getpid()));
+  const auto modeOf = [](const fs::path& path) {
+    struct stat info{};
+    return stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0u;
+  };
+  const auto contentOf = [](const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  };
+  const auto place = [](const fs::path& path, const std::string& text, mode_t mode) {
+    std::ofstream(path, std::ios::binary) << text;
+    fs::permissions(path, static_cast<fs::perms>(mode));
+  };
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path& file, const fs::path& elsewhere)> setUp;
+    const char* read;           // K of section S as read ("-": the default)
+    bool written;               // writing K=new succeeds
+    const char* problemPart;    // part of the failure's text
+    std::function<void(const fs::path& file, const fs::path& elsewhere)> after;
+  };
+  const Case cases[] = {
+      {"relative link to a 0640 file", [&](const fs::path& file, const fs::path& elsewhere) {
+         place(elsewhere / "real.ini", "[S]\nK=old\n", 0640);
+         fs::create_symlink("../elsewhere/real.ini", file);
+       }, "old", true, "",
+       [&](const fs::path& file, const fs::path& elsewhere) {
+         EXPECT_TRUE(fs::is_symlink(file));
+         EXPECT_EQ(contentOf(elsewhere / "real.ini"), "[S]\nK=new\n");
+         EXPECT_EQ(modeOf(elsewhere / "real.ini"), 0640u);
+       }},
+      {"chain of links to a missing file", [&](const fs::path& file, const fs::path& elsewhere) {
+         fs::create_symlink(elsewhere / "middle.ini", file);
+         fs::create_symlink(elsewhere / "new.ini", elsewhere / "middle.ini");
+       }, "-", true, "",
+       [&](const fs::path& file, const fs::path& elsewhere) {
+         EXPECT_TRUE(fs::is_symlink(file));
+         EXPECT_TRUE(fs::is_symlink(elsewhere / "middle.ini"));
+         EXPECT_EQ(contentOf(elsewhere / "new.ini"), "[S]\nK=new\n");
+       }},
+      {"link to /dev/zero", [](const fs::path& file, const fs::path&) {
+         fs::create_symlink("/dev/zero", file);
+       }, "-", false, "leads to /dev/zero, which is not a regular file",
+       [](const fs::path& file, const fs::path&) {
+         EXPECT_EQ(fs::read_symlink(file), "/dev/zero");
+       }},
+      {"FIFO", [](const fs::path& file, const fs::path&) {
+         ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
+       }, "-", false, "is not a regular file",
+       [](const fs::path& file, const fs::path&) { EXPECT_TRUE(fs::is_fifo(file)); }},
+      {"folder", [](const fs::path& file, const fs::path&) { fs::create_directory(file); },
+       "-", false, "is not a regular file",
+       [](const fs::path& file, const fs::path&) { EXPECT_TRUE(fs::is_directory(file)); }},
+      {"byte-order mark", [&](const fs::path& file, const fs::path&) {
+         place(file, "\xEF\xBB\xBF[S]\r\nK=old\r\n", 0644);
+       }, "old", true, "",
+       [&](const fs::path& file, const fs::path&) {
+         EXPECT_EQ(contentOf(file), "\xEF\xBB\xBF[S]\r\nK=new\r\n");
+       }},
+      {"read-only file", [&](const fs::path& file, const fs::path&) {
+         place(file, "[S]\nK=old\n", 0444);
+       }, "old", false, "is read-only",
+       [&](const fs::path& file, const fs::path&) {
+         EXPECT_EQ(contentOf(file), "[S]\nK=old\n");
+         EXPECT_EQ(modeOf(file), 0444u);
+       }},
+      {"1 MiB and one byte", [&](const fs::path& file, const fs::path&) {
+         place(file, "[S]\nK=old\n" + std::string((1 << 20) - 9, ';'), 0644);
+       }, "-", false, "is larger than 1 MiB",
+       [&](const fs::path& file, const fs::path&) {
+         EXPECT_EQ(fs::file_size(file), (1u << 20) + 1);
+       }},
+      {"new file, umask 027", [](const fs::path&, const fs::path&) { umask(027); }, "-", true, "",
+       [&](const fs::path& file, const fs::path&) {
+         EXPECT_EQ(contentOf(file), "[S]\nK=new\n");
+         EXPECT_EQ(modeOf(file), 0640u);
+       }},
+  };
+  const mode_t savedMask = umask(022);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(root);
+    fs::create_directories(root / "settings");
+    fs::create_directories(root / "elsewhere");
+    const fs::path file = root / "settings" / "settings.ini";
+    c.setUp(file, root / "elsewhere");
+    EXPECT_EQ(profile::readString(file.string(), "S", "K", "-"), c.read);
+    const std::vector<profile::KeyValue> entries{{"K", "new"}};
+    std::string problem;
+    EXPECT_EQ(profile::writeStrings(file.string(), "S", entries, &problem), c.written) << problem;
+    EXPECT_NE(problem.find(c.problemPart), std::string::npos) << problem;
+    c.after(file, root / "elsewhere");
+    umask(022);
+    for (const auto& folder : {root / "settings", root / "elsewhere"})
+      for (const auto& entry : fs::directory_iterator(folder))
+        EXPECT_EQ(entry.path().string().find(".new-"), std::string::npos) << "left behind";
+  }
+  umask(savedMask);
+  fs::remove_all(root);
+}
+
+// A 50 MB file where the settings should be: refused at once, without reading it all.
+TEST(ProfileFiles, HugeFileIsRefusedQuickly) {
+  const fs::path file = fs::temp_directory_path() / ("kelvara-huge-" + std::to_string(getpid()) + ".ini");
+  {
+    std::ofstream out(file, std::ios::binary);
+    out << "[S]\nK=old\n";
+    const std::string block(1 << 20, 'x');
+    for (int i = 0; i < 50; ++i) out << block;
+  }
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(profile::readString(file.string(), "S", "K", "-"), "-");
+  std::string problem;
+  EXPECT_FALSE(profile::writeStrings(file.string(), "S", {}, &problem));
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_NE(problem.find("larger than 1 MiB"), std::string::npos) << problem;
+  EXPECT_LT(seconds, 1.0);
+  EXPECT_EQ(fs::file_size(file), 50u * (1 << 20) + 10) << "left as it was";
+  fs::remove(file);
+}

@@ -18,6 +18,7 @@
 #include "engine/frame_analyzer.h"
 #include "engine/frame_timing.h"
 #include "platform/app_folders.h"
+#include "platform/text_file.h"
 #include "plugin_library.h"
 
 namespace engine {
@@ -75,10 +76,14 @@ double processCpuMs() {
   return now.tv_sec * 1000.0 + now.tv_nsec / 1e6;
 }
 
+void report(const std::string& text) {
+  if (state().log) state().log(text);
+  else std::fprintf(stderr, "kelvara engine: %s\n", text.c_str());
+}
+
 void fail(const std::string& reason) {
   state().lastError = reason;
-  if (state().log) state().log(reason);
-  else std::fprintf(stderr, "kelvara engine: %s\n", reason.c_str());
+  report(reason);
 }
 
 // Both kinds the engine opens share the library format; the file name tells them apart.
@@ -103,6 +108,9 @@ void start(PluginInstance& plugin) {
   plugin.started = true;
   const PluginDescriptor& descriptor = plugin.library->descriptor();
   const std::string settings = pluginSettingsFile();
+  // The plug-in reads defaults then, and its settings are not saved over the file.
+  if (const std::string problem = platform::textFileProblem(settings); !problem.empty())
+    report("plug-in settings not read: " + problem);
   if (descriptor.loadSettings) descriptor.loadSettings(settings.c_str());
   if (descriptor.initialise) descriptor.initialise();
   if (descriptor.version >= 1 && descriptor.receiveQueryInterface && state().hostQuery)

@@ -1,6 +1,7 @@
 #include "settings/settings_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -72,6 +73,33 @@ TEST_F(SettingsFileWrite, FailedCommitKeepsTheOldFile) {
   host::SettingsFile missing((folder_ / "no such folder" / "ssKelvara.ini").string());
   missing.writeString("ActivePlugin", "Grambel");
   EXPECT_FALSE(missing.commit());
+}
+
+// A file written by an editor that puts a byte-order mark first, with a mode the user chose:
+// the section is found, updated in place (no second one), and the mark and mode are kept.
+TEST_F(SettingsFileWrite, ByteOrderMarkAndModeSurviveASave) {
+  const fs::path path = folder_ / "ssKelvara.ini";
+  std::ofstream(path, std::ios::binary) << "\xEF\xBB\xBF[Settings]\nActivePlugin=Grambel\n";
+  fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                            fs::perms::others_read);
+  host::SettingsFile file(path.string());
+  EXPECT_EQ(file.readString("ActivePlugin", "-"), "Grambel");
+  file.writeString("ActivePlugin", "Brellow");
+  ASSERT_TRUE(file.commit()) << file.error();
+  EXPECT_EQ(read(path), "\xEF\xBB\xBF[Settings]\nActivePlugin=Brellow\n");
+  EXPECT_EQ(fs::status(path).permissions() & fs::perms::mask, static_cast<fs::perms>(0644));
+}
+
+// What failed reaches the caller, naming the file.
+TEST_F(SettingsFileWrite, FailedCommitSaysWhy) {
+  const fs::path path = folder_ / "ssKelvara.ini";
+  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+  host::SettingsFile file(path.string());
+  EXPECT_EQ(file.readProblem(), path.string() + " is not a regular file");
+  file.writeString("ActivePlugin", "Grambel");
+  EXPECT_FALSE(file.commit());
+  EXPECT_EQ(file.error(), path.string() + " is not a regular file");
+  EXPECT_TRUE(fs::is_fifo(path));
 }
 
 TEST(SettingsFilePath, LivesInTheVendorFolderOfTheConfigHome) {

@@ -6,7 +6,11 @@
 //  - readInt parses a leading integer ("12abc" -> 12, "abc" -> 0, "" -> default);
 //  - a write changes one line (or adds the key or section) and keeps every other line as it was;
 //    the file is replaced atomically (temporary file and rename), so a crash mid-write leaves the
-//    old file.
+//    old file; a symbolic link is written through to its file, whose mode is kept
+//    (platform/text_file.h);
+//  - only a regular file of at most 1 MiB is read; any other (a FIFO, /dev/zero, a huge file)
+//    reads as empty and is never written over;
+//  - a UTF-8 byte-order mark before the first line is skipped, and written back.
 // Paths may use '\' as a separator; it is read as '/'.
 #include <cstdint>
 #include <optional>
@@ -29,8 +33,10 @@ bool writeString(std::string_view file, std::string_view section, std::string_vi
                  std::string_view value);
 
 // Several keys of one section written with one replacement of the file, in the order given.
+// On failure `problem` (when given) says what failed, for example "/x/a.ini is read-only".
 using KeyValue = std::pair<std::string, std::string>;
-bool writeStrings(std::string_view file, std::string_view section, std::span<const KeyValue> entries);
+bool writeStrings(std::string_view file, std::string_view section, std::span<const KeyValue> entries,
+                  std::string* problem = nullptr);
 
 // The key=value lines of one section, read from the file once. find() answers as readString
 // does: the first section and the first key of that name, ignoring case; unquoted.
