@@ -24,6 +24,7 @@ int runSettingsMode() {
     gtk_widget_destroy(dialog);
   });
   TFormSettings form;
+  form.OnMessage = showMessage;
   form.LoadSettings(true);
   SettingsView view(form);
   view.run();

@@ -121,6 +121,8 @@ void TFormSettings::ListWASAPIDevices() {
 void TFormSettings::LoadSettings(bool /*startUp*/) {
   namespace keys = settings_keys;
   const SettingsFile file;
+  if (const std::string problem = file.readProblem(); !problem.empty())
+    Message("The stored settings cannot be read (" + problem + "); the defaults are shown.");
   try {
     SelectPlugin(ListViewPlugins.FindCaption(0, file.readString(keys::ActivePlugin, "")));
     if (ListViewPlugins.ItemIndex() < 0) SelectPlugin(0);
@@ -164,9 +166,9 @@ bool TFormSettings::SaveSettings() {
   file.writeBool(keys::UseDirectSound, RadioButtonDirectSound.Checked());
   file.writeBool(keys::UseWASAPI, RadioButtonWASAPI.Checked());
   file.writeString(keys::AudioDeviceWASAPI, ComboBoxWASAPIDevice.Text());
-  if (file.commit()) return true;
-  std::fprintf(stderr, "ssKelvara: cannot write %s\n", file.path().c_str());
-  return false;
+  const bool written = file.commit();
+  SaveError = file.error();
+  return written;
 }
 
 void TFormSettings::RadioButtonDirectSoundClick() {
@@ -196,8 +198,16 @@ void TFormSettings::SelectPlugin(int index) {
 }
 
 void TFormSettings::Button1Click() {
-  SaveSettings();
+  if (!SaveSettings()) {
+    Message("The settings were not saved: " + SaveError + ".");
+    return;
+  }
   if (OnClose) OnClose();
+}
+
+void TFormSettings::Message(const std::string& text) {
+  if (OnMessage) OnMessage(text);
+  else std::fprintf(stderr, "ssKelvara: %s\n", text.c_str());
 }
 
 }  // namespace host

@@ -45,6 +45,8 @@ class TFormSettings {
   int ClientHeight = 333;  // pixels
   // Called by Button1Click after saving; the view closes the window.
   std::function<void()> OnClose;
+  // Shows a message to the user (a message box in settings mode); unset: stderr only.
+  std::function<void(const std::string& text)> OnMessage;
 
   // --- Controls ---------------------------------------------------------------------------------
   TPageControl PageControl1;
@@ -78,12 +80,15 @@ class TFormSettings {
   // --- Handlers ---------------------------------------------------------------------------------
   void FormCreate();
   void FormDestroy() {}
-  // Reads the settings file into the controls. startUp changes nothing.
+  // Reads the settings file into the controls. startUp changes nothing. A file that cannot be
+  // read (not a regular file, too large) leaves the defaults, and OnMessage says why.
   void LoadSettings(bool startUp);
-  // Writes the controls to the settings file; false when the file could not be written. Beside
-  // the selected plug-in's name it stores the file that the name stands for (the first listed
-  // plug-in of that name), so that the saver can open it without a scan.
+  // Writes the controls to the settings file; false when the file could not be written, and
+  // SaveError then says what failed. Beside the selected plug-in's name it stores the file that
+  // the name stands for (the first listed plug-in of that name), so that the saver can open it
+  // without a scan.
   bool SaveSettings();
+  std::string SaveError;
   void ListWASAPIDevices();
   // Applies the selected input of ComboBoxChannel to the recording device at once.
   void ComboBoxChannelChange();
@@ -93,7 +98,8 @@ class TFormSettings {
   // A click on either radio button: enables the controls of the selected capture method.
   void RadioButtonDirectSoundClick();
   void ListViewPluginsSelectItem(int index, bool selected);
-  // "Save And Close".
+  // "Save And Close": closes the dialog once the settings are written; when they cannot be,
+  // the dialog stays open and OnMessage says what failed, so the user's choice is not lost.
   void Button1Click();
   void ScanVisualizationPlugins();
 
@@ -104,6 +110,7 @@ class TFormSettings {
   void ListRecordingDevices();
   void ListInputs();
   void AddPlugin(const PluginEntry& plugin);
+  void Message(const std::string& text);
 };
 
 }  // namespace host

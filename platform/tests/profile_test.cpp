@@ -220,6 +220,15 @@ TEST(ProfileFiles, OddFilesAreReadAndWrittenSafely) {
        [&](const fs::path& file, const fs::path&) {
          EXPECT_EQ(fs::file_size(file), (1u << 20) + 1);
        }},
+      {"50 MB file", [&](const fs::path& file, const fs::path&) {
+         std::ofstream out(file, std::ios::binary);
+         out << "[S]\nK=old\n";
+         const std::string block(1 << 20, 'x');
+         for (int i = 0; i < 50; ++i) out << block;
+       }, "-", false, "is larger than 1 MiB",
+       [&](const fs::path& file, const fs::path&) {
+         EXPECT_EQ(fs::file_size(file), 50u * (1 << 20) + 10) << "left as it was";
+       }},
       {"new file, umask 027", [](const fs::path&, const fs::path&) { umask(027); }, "-", true, "",
        [&](const fs::path& file, const fs::path&) {
          EXPECT_EQ(contentOf(file), "[S]\nK=new\n");
@@ -234,10 +243,14 @@ TEST(ProfileFiles, OddFilesAreReadAndWrittenSafely) {
     fs::create_directories(root / "elsewhere");
     const fs::path file = root / "settings" / "settings.ini";
     c.setUp(file, root / "elsewhere");
+    // Whatever lies there, an answer comes at once: no waiting for a FIFO's writer, no reading
+    // an endless device or a huge file to its end.
+    const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(profile::readString(file.string(), "S", "K", "-"), c.read);
     const std::vector<profile::KeyValue> entries{{"K", "new"}};
     std::string problem;
     EXPECT_EQ(profile::writeStrings(file.string(), "S", entries, &problem), c.written) << problem;
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 1.0);
     EXPECT_NE(problem.find(c.problemPart), std::string::npos) << problem;
     c.after(file, root / "elsewhere");
     umask(022);
@@ -247,25 +260,4 @@ TEST(ProfileFiles, OddFilesAreReadAndWrittenSafely) {
   }
   umask(savedMask);
   fs::remove_all(root);
-}
-
-// A 50 MB file where the settings should be: refused at once, without reading it all.
-TEST(ProfileFiles, HugeFileIsRefusedQuickly) {
-  const fs::path file = fs::temp_directory_path() / ("kelvara-huge-" + std::to_string(getpid()) + ".ini");
-  {
-    std::ofstream out(file, std::ios::binary);
-    out << "[S]\nK=old\n";
-    const std::string block(1 << 20, 'x');
-    for (int i = 0; i < 50; ++i) out << block;
-  }
-  const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(profile::readString(file.string(), "S", "K", "-"), "-");
-  std::string problem;
-  EXPECT_FALSE(profile::writeStrings(file.string(), "S", {}, &problem));
-  const double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  EXPECT_NE(problem.find("larger than 1 MiB"), std::string::npos) << problem;
-  EXPECT_LT(seconds, 1.0);
-  EXPECT_EQ(fs::file_size(file), 50u * (1 << 20) + 10) << "left as it was";
-  fs::remove(file);
 }

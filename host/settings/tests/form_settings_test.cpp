@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <functional>
 
 #include "settings_fixture.h"
 
@@ -242,6 +245,60 @@ TEST_F(FormSettings, SavingWritesEveryKeyInOrderAndKeepsTheRestOfTheFile) {
   EXPECT_EQ(reloaded->SelectedWASAPIDevice, 3);
   EXPECT_TRUE(reloaded->ComboBoxDevice.Enabled);
   EXPECT_FALSE(reloaded->ComboBoxWASAPIDevice.Enabled);
+}
+
+// "Save And Close" that cannot write keeps the dialog open and says what failed; once the cause
+// is gone the same click saves and closes. A settings file that cannot be read is reported when
+// the dialog loads.
+TEST_F(FormSettings, SaveThatFailsKeepsTheDialogOpenAndSaysWhy) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* name;
+    std::function<void()> spoil;
+    const char* loadMessage;  // part of the message at loading, "" for none
+    const char* saveMessage;  // part of the message of the failed save
+    std::function<void()> mend;
+  };
+  const std::string path = settingsPath();
+  const Case cases[] = {
+      {"read-only file", [&] {
+         writeSettings("[Settings]\nChannel=1\n");
+         fs::permissions(path, fs::perms::owner_read | fs::perms::group_read);
+       }, "", " is read-only",
+       [&] { fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write); }},
+      {"FIFO", [&] { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); },
+       " is not a regular file", " is not a regular file", [&] { fs::remove(path); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(path);
+    c.spoil();
+    auto form = openForm();
+    std::vector<std::string> messages;
+    form->OnMessage = [&](const std::string& text) { messages.push_back(text); };
+    bool closed = false;
+    form->OnClose = [&] { closed = true; };
+    form->LoadSettings(false);
+    if (*c.loadMessage) {
+      ASSERT_EQ(messages.size(), 1u);
+      EXPECT_NE(messages[0].find(path + c.loadMessage), std::string::npos) << messages[0];
+      messages.clear();
+    } else {
+      EXPECT_TRUE(messages.empty()) << messages[0];
+    }
+    form->SpinEditDisplayNumber.SetValue(2);
+    form->Button1Click();
+    EXPECT_FALSE(closed);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].rfind("The settings were not saved: ", 0), 0u) << messages[0];
+    EXPECT_NE(messages[0].find(path + c.saveMessage), std::string::npos) << messages[0];
+
+    c.mend();
+    form->Button1Click();
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(messages.size(), 1u);
+    EXPECT_NE(readSettings().find("Display number=1\n"), std::string::npos) << readSettings();
+  }
 }
 
 TEST_F(FormSettings, NoPluginSelectedWritesNoActivePlugin) {
