@@ -1,14 +1,17 @@
 // kelvara-render: renders a plug-in from an audio file (or the demo music) to PNG frames or to a
 // video with the audio.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "common/command_line.h"
 #include "common/image_file.h"
+#include "common/interruption.h"
 #include "common/offline_renderer.h"
 #include "common/plugin_catalog.h"
 #include "common/video_pipe.h"
@@ -27,11 +30,66 @@ void printUsage() {
       "usage: kelvara-render --plugin NAME --out PATH [options]\n"
       "  --plugin NAME   plug-in file, file name without extension, or display name\n"
       "  --audio FILE    audio file (WAV, FLAC, OGG, MP3); default: the built-in demo music\n"
-      "  --size WxH      picture size (default 1280x720)\n"
+      "  --size WxH      picture size (default 1280x720); a video pads odd sides by one\n"
       "  --fps N         frames per second (default 30)\n"
       "  --start S       start in the audio, seconds (default 0)\n"
       "  --length S      seconds to render (default: to the end of the audio)\n"
-      "  --out PATH      a video file (.mp4, .mkv, .mov) or a folder for PNG frames\n");
+      "  --out PATH      a video file (.mp4, .mkv, .mov) or a folder for PNG frames\n"
+      "  --overwrite     replace the frames the PNG folder already holds (a video file is\n"
+      "                  always replaced)\n");
+}
+
+struct Options {
+  std::string plugin, audioPath, out, size = "1280x720";
+  double fps = 30, start = 0, length = -1;
+  bool overwrite = false;
+};
+
+Options parseOptions(int argc, char** argv) {
+  Options options;
+  bool pluginGiven = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string option = argv[i];
+    if (option == "--help" || option == "-h") {
+      printUsage();
+      std::exit(0);
+    }
+    if (option == "--overwrite") {
+      options.overwrite = true;
+      continue;
+    }
+    const bool known = option == "--plugin" || option == "--audio" || option == "--out" ||
+                       option == "--size" || option == "--fps" || option == "--start" ||
+                       option == "--length";
+    if (!known && option.rfind("-", 0) == 0) failUsage(Program, "unknown option " + option + " (see --help)");
+    if (!known) failUsage(Program, "unexpected \"" + option + "\": every value follows its option (see --help)");
+    if (i + 1 >= argc) failUsage(Program, "option " + option + " needs a value (see --help)");
+    const std::string value = argv[++i];
+    const auto badNumber = [&](const char* rule) {
+      failUsage(Program, option + " must be " + rule + ", not \"" + value + "\"");
+    };
+    if (option == "--plugin") {
+      if (value.empty()) failUsage(Program, "--plugin needs a plug-in name or file, not an empty text");
+      options.plugin = value;
+      pluginGiven = true;
+    } else if (option == "--audio") {
+      options.audioPath = value;
+    } else if (option == "--out") {
+      if (value.empty()) failUsage(Program, "--out needs a file or folder name, not an empty text");
+      options.out = value;
+    } else if (option == "--size") {
+      options.size = value;
+    } else if (option == "--fps") {
+      if (!tools::parseNumber(value, options.fps) || options.fps <= 0 || options.fps > 240)
+        badNumber("a number above 0 and at most 240");
+    } else if (option == "--start") {
+      if (!tools::parseNumber(value, options.start) || options.start < 0) badNumber("0 or more seconds");
+    } else if (!tools::parseNumber(value, options.length) || options.length <= 0) {
+      badNumber("more than 0 seconds");
+    }
+  }
+  if (!pluginGiven || options.out.empty()) failUsage(Program, "--plugin and --out are required (see --help)");
+  return options;
 }
 
 bool isVideoPath(const std::string& path) {
@@ -39,68 +97,99 @@ bool isVideoPath(const std::string& path) {
   return extension == ".mp4" || extension == ".mkv" || extension == ".mov";
 }
 
+// Frames of an earlier render (and pieces of one that was cut short) in a PNG folder.
+std::vector<fs::path> earlierFrames(const fs::path& folder) {
+  std::vector<fs::path> found;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(folder, error)) {
+    const std::string name = entry.path().filename().string();
+    const bool frame = name.rfind("frame_", 0) == 0 &&
+                       (name.ends_with(".png") || name.ends_with(".png.partial"));
+    if (frame) found.push_back(entry.path());
+  }
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+void preparePngFolder(const std::string& out, bool overwrite) {
+  std::error_code failure;
+  fs::create_directories(out, failure);
+  if (!fs::is_directory(out)) failUsage(Program, "cannot make the folder \"" + out + "\"");
+  const std::vector<fs::path> earlier = earlierFrames(out);
+  if (earlier.empty()) return;
+  if (!overwrite) {
+    failUsage(Program, "the folder \"" + out + "\" already holds " + std::to_string(earlier.size()) +
+                           " frames (" + earlier.front().filename().string() +
+                           " ...); add --overwrite to replace them");
+  }
+  for (const fs::path& frame : earlier) {
+    if (!fs::remove(frame, failure) && failure)
+      failUsage(Program, "cannot remove the earlier frame \"" + frame.string() + "\": " + failure.message());
+  }
+}
+
+// The sound for a video of `frames` frames: exactly as long as the pictures (frames / fps
+// seconds), silent past the end of the audio.
+std::vector<float> soundForVideo(const engine::ClipSource& audio, double start, int frames, double fps) {
+  const int64_t first = static_cast<int64_t>(start * engine::SourceSampleRate);
+  const int64_t count = std::llround(frames / fps * engine::SourceSampleRate);
+  const int64_t available = std::clamp<int64_t>(audio.frameCount() - first, 0, count);
+  std::vector<float> sound(2 * static_cast<size_t>(count), 0.0f);
+  std::copy_n(audio.samples().data() + 2 * first, 2 * available, sound.begin());
+  return sound;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string plugin, audioPath, out, size = "1280x720";
-  double fps = 30, start = 0, length = -1;
-  for (int i = 1; i < argc; ++i) {
-    const std::string option = argv[i];
-    if (option == "--help" || option == "-h") {
-      printUsage();
-      return 0;
-    }
-    if (i + 1 >= argc) failUsage(Program, "option " + option + " needs a value (see --help)");
-    const std::string value = argv[++i];
-    if (option == "--plugin") plugin = value;
-    else if (option == "--audio") audioPath = value;
-    else if (option == "--out") out = value;
-    else if (option == "--size") size = value;
-    else if (option == "--fps" && tools::parseNumber(value, fps) && fps > 0 && fps <= 240) {}
-    else if (option == "--start" && tools::parseNumber(value, start) && start >= 0) {}
-    else if (option == "--length" && tools::parseNumber(value, length) && length > 0) {}
-    else failUsage(Program, "bad option or value: " + option + " " + value);
-  }
-  if (plugin.empty() || out.empty()) failUsage(Program, "--plugin and --out are required (see --help)");
+  tools::catchInterruptions();
+  Options options = parseOptions(argc, argv);
   int width, height;
-  if (!tools::parseSize(size, width, height))
-    failUsage(Program, "bad size \"" + size + "\": expected WIDTHxHEIGHT, each 1 to 16384");
+  if (!tools::parseSize(options.size, width, height))
+    failUsage(Program, "bad size \"" + options.size + "\": expected WIDTHxHEIGHT, each 1 to 16384");
+  const bool video = isVideoPath(options.out);
+  const tools::FrameSize written = video ? tools::encodedSize(width, height) : tools::FrameSize{width, height};
+  if (video && !tools::encoderTakes(width, height)) {
+    failUsage(Program, "a " + options.size + " video is larger than ffmpeg takes (about 268 million "
+                       "pixels at most, such as 16384x16128); choose a smaller --size or PNG frames");
+  }
 
   std::vector<float> samples;
   std::string error;
-  if (audioPath.empty()) samples = engine::makeDemoMusic();
-  else if (!engine::loadAudioFile(audioPath, samples, error)) failUsage(Program, error);
+  if (options.audioPath.empty()) samples = engine::makeDemoMusic();
+  else if (!engine::loadAudioFile(options.audioPath, samples, error)) failUsage(Program, error);
   engine::ClipSource audio(std::move(samples));
 
+  const double start = options.start;
   const double available = audio.durationMs() / 1000.0 - start;
   if (available <= 0) failUsage(Program, "--start is beyond the end of the audio");
-  if (length < 0 || length > available) length = available;
+  const double length = options.length < 0 || options.length > available ? available : options.length;
+  const double fps = options.fps;
   const int frames = std::max(1, static_cast<int>(std::ceil(length * fps - 1e-9)));
 
   engine::setLog([](const std::string&) {});  // reasons reach the user through failUsage
-  const std::string pluginPath = tools::resolvePlugin(plugin, tools::defaultPluginRoot(), error);
+  const std::string pluginPath = tools::resolvePlugin(options.plugin, tools::defaultPluginRoot(), error);
   if (pluginPath.empty()) failUsage(Program, error);
 
   // The engine makes the plug-in's folder current: work with absolute paths from here on.
-  out = fs::absolute(out).string();
-  const bool video = isVideoPath(out);
+  const std::string out = fs::absolute(options.out).string();
   tools::VideoPipe pipe;
   std::string audioWav;
+  const auto removeUnfinished = [&] {
+    pipe.cancel();
+    if (!audioWav.empty()) fs::remove(audioWav);
+  };
   if (video) {
     if (tools::findFfmpeg().empty()) failUsage(Program, "the ffmpeg program was not found on PATH");
     audioWav = (fs::temp_directory_path() / ("kelvara-render-" + std::to_string(getpid()) + ".wav")).string();
-    const int64_t first = static_cast<int64_t>(start * engine::SourceSampleRate);
-    const int64_t count = std::min<int64_t>(audio.frameCount() - first,
-                                            static_cast<int64_t>(std::ceil(length * engine::SourceSampleRate)));
-    if (!engine::writeWavFile(audioWav, audio.samples().data() + 2 * first, count, error) ||
+    const std::vector<float> sound = soundForVideo(audio, start, frames, fps);
+    if (!engine::writeWavFile(audioWav, sound.data(), static_cast<int64_t>(sound.size() / 2), error) ||
         !pipe.open(out, width, height, fps, audioWav, error)) {
-      fs::remove(audioWav);
+      removeUnfinished();
       failUsage(Program, error);
     }
   } else {
-    std::error_code failure;
-    fs::create_directories(out, failure);
-    if (!fs::is_directory(out)) failUsage(Program, "cannot make the folder \"" + out + "\"");
+    preparePngFolder(out, options.overwrite);
   }
 
   tools::RenderJob job{pluginPath, &audio, width, height, fps, start * 1000.0, frames};
@@ -108,6 +197,10 @@ int main(int argc, char** argv) {
   const bool ok = tools::renderOffline(
       job,
       [&](const uint32_t* pixels, int pitch, int index, std::string& why) {
+        if (tools::interruption()) {
+          why = "interrupted";
+          return false;
+        }
         if (video) return pipe.writeFrame(pixels, pitch, why);
         char name[32];
         std::snprintf(name, sizeof name, "frame_%05d.png", index + 1);
@@ -116,10 +209,19 @@ int main(int argc, char** argv) {
       error, [&](int done) { bar.update(done); });
   bar.finish();
   const bool finished = ok && (!video || pipe.finish(error));
-  pipe.cancel();
-  if (!audioWav.empty()) fs::remove(audioWav);
+  removeUnfinished();
+  if (tools::interruption() && !finished) tools::endByInterruption();
   if (!finished) failUsage(Program, error);
-  std::printf("%s: %d frames of %s at %dx%d -> %s\n", Program, frames, fs::path(pluginPath).filename().c_str(),
-              width, height, out.c_str());
+
+  std::string size = std::to_string(written.width) + "x" + std::to_string(written.height);
+  if (written.width != width || written.height != height)
+    size += " (" + options.size + " padded to even sides for H.264)";
+  if (video) {
+    std::printf("%s: %d frames of %s at %s, %.2f s with sound -> %s\n", Program, frames,
+                fs::path(pluginPath).filename().c_str(), size.c_str(), frames / fps, out.c_str());
+  } else {
+    std::printf("%s: %d frames of %s at %s -> %s\n", Program, frames,
+                fs::path(pluginPath).filename().c_str(), size.c_str(), out.c_str());
+  }
   return 0;
 }

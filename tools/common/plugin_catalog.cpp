@@ -36,6 +36,7 @@ std::string displayName(const std::string& path, std::string& error) {
   const char* name = BASS_SFX_PluginGetNameW(handle);
   std::string result = name ? name : "";
   if (!handle) error = engine::lastError();
+  else if (result.empty()) error = "\"" + path + "\" loads but gives no plug-in name";
   BASS_SFX_PluginFree(handle);
   fs::current_path(folder);
   return result;

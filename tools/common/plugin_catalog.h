@@ -15,7 +15,8 @@ std::vector<PluginFile> findPluginFiles(const std::string& pluginRoot);
 std::string defaultPluginRoot();  // <program folder>/Plugins
 
 // The display name the engine reports for a plug-in file, or an empty string and the reason when
-// it does not load. Loads the plug-in without starting it.
+// it does not load or has no name (the settings dialog does not list such a plug-in). Loads the
+// plug-in without starting it.
 std::string displayName(const std::string& path, std::string& error);
 
 // A plug-in named by path, by file name without extension, or by display name (ignoring case),

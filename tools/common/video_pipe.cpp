@@ -6,10 +6,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+
+#include "interruption.h"
 
 extern char** environ;
 
@@ -30,6 +33,16 @@ std::string findFfmpeg() {
   return {};
 }
 
+FrameSize encodedSize(int width, int height) { return {width + width % 2, height + height % 2}; }
+
+bool encoderTakes(int width, int height) {
+  // ffmpeg's picture check (av_image_check_size): 8 bytes a pixel plus 128 pixels of margin on
+  // each side must stay below 2^31 bytes. 16384x16128 passes, 16384x16130 does not.
+  const FrameSize size = encodedSize(width, height);
+  const int64_t rowBytes = 8 * int64_t{size.width} + 8 * 128;
+  return size.width > 0 && size.height > 0 && rowBytes * (size.height + 128) < INT32_MAX;
+}
+
 VideoPipe::~VideoPipe() { abandon(); }
 
 void VideoPipe::abandon() {
@@ -37,7 +50,8 @@ void VideoPipe::abandon() {
   pipe_ = -1;
   if (child_ > 0) {
     kill(child_, SIGTERM);
-    waitpid(child_, nullptr, 0);
+    while (waitpid(child_, nullptr, 0) < 0 && errno == EINTR) {
+    }
     child_ = -1;
   }
   if (!temporary_.empty()) fs::remove(temporary_);
@@ -107,9 +121,9 @@ bool VideoPipe::writeFrame(const uint32_t* pixels, int pitch, std::string& error
     size_t left = rowBytes;
     while (left > 0) {
       const ssize_t n = write(pipe_, data, left);
-      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && errno == EINTR && !interruption()) continue;
       if (n <= 0) {
-        error = "ffmpeg stopped taking frames";
+        error = interruption() ? "interrupted" : "ffmpeg stopped taking frames";
         abandon();
         return false;
       }
@@ -124,9 +138,16 @@ bool VideoPipe::finish(std::string& error) {
   close(pipe_);
   pipe_ = -1;
   int status = 0;
-  waitpid(child_, &status, 0);
-  child_ = -1;
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+  pid_t waited;
+  while ((waited = waitpid(child_, &status, 0)) < 0 && errno == EINTR && !interruption()) {
+  }
+  if (waited == child_) child_ = -1;
+  if (interruption()) {
+    error = "interrupted";
+    abandon();
+    return false;
+  }
+  if (waited < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     error = "ffmpeg failed making \"" + path_ + "\"";
     abandon();
     return false;

@@ -12,6 +12,16 @@ namespace tools {
 // Full path of the ffmpeg program found on PATH, or empty.
 std::string findFfmpeg();
 
+// The picture size a video holds for frames of width x height: H.264 in yuv420p needs even
+// sides, so an odd side gains one black row or column.
+struct FrameSize {
+  int width, height;
+};
+FrameSize encodedSize(int width, int height);
+// False for frames larger than ffmpeg accepts (it refuses them only when the first frame
+// arrives).
+bool encoderTakes(int width, int height);
+
 class VideoPipe {
  public:
   ~VideoPipe();

@@ -1,9 +1,15 @@
 // kelvara-render from the outside: real audio files in, real PNG and MP4 files out.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
+#include <csignal>
+#include <cstring>
+#include <memory>
+#include <thread>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -20,18 +26,35 @@ namespace {
 struct Result {
   int status;
   std::string errorText;
+  std::string outputText;
 };
 
-// Runs a command line (arguments already quoted) and returns its exit status and stderr.
-Result run(const std::string& commandLine, const std::string& environment = "") {
-  const fs::path errors = fs::temp_directory_path() / ("kelvara-render-test-" + std::to_string(getpid()) + ".err");
-  const std::string full = environment + " " + commandLine + " >/dev/null 2>'" + errors.string() + "'";
-  const int raw = std::system(full.c_str());
-  std::ifstream in(errors);
+std::string takeFile(const fs::path& path) {
+  std::ifstream in(path);
   std::stringstream text;
   text << in.rdbuf();
-  fs::remove(errors);
-  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, text.str()};
+  fs::remove(path);
+  return text.str();
+}
+
+// Runs a command line (arguments already quoted) and returns its exit status, stderr and stdout.
+Result run(const std::string& commandLine, const std::string& environment = "") {
+  const fs::path base = fs::temp_directory_path() / ("kelvara-render-test-" + std::to_string(getpid()));
+  const std::string errors = base.string() + ".err", output = base.string() + ".out";
+  const std::string full = environment + " " + commandLine + " >'" + output + "' 2>'" + errors + "'";
+  const int raw = std::system(full.c_str());
+  const std::string errorText = takeFile(errors);
+  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, errorText, takeFile(output)};
+}
+
+// One line of ffprobe's answer per stream, fields separated by commas.
+std::string probe(const fs::path& video, const std::string& entries) {
+  const std::string command = "ffprobe -v error -show_entries stream=" + entries + " -of csv=p=0 '" + video.string() + "'";
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+  std::string answer;
+  char line[256];
+  while (pipe && std::fgets(line, sizeof line, pipe.get())) answer += line;
+  return answer;
 }
 
 std::string quote(const std::string& text) { return "'" + text + "'"; }
@@ -106,6 +129,8 @@ TEST_F(RenderTest, WritesAVideoWithPictureAndSound) {
   char line[256];
   while (std::fgets(line, sizeof line, pipe.get())) streams += line;
   EXPECT_NE(streams.find("h264,video,10"), std::string::npos) << streams;
+  EXPECT_NE(result.outputText.find("10 frames of Grambel.svp at 160x120, 1.00 s with sound"),
+            std::string::npos) << result.outputText;
   EXPECT_NE(streams.find("aac,audio"), std::string::npos) << streams;
 }
 
@@ -126,6 +151,12 @@ TEST_F(RenderTest, BadInputEndsWithOneLineAndStatusTwo) {
       {base + " --size 0x100 --out " + quote(out.string()), "", "bad size"},
       {base + " --size 640by480 --out " + quote(out.string()), "", "bad size"},
       {base + " --length 1 --out " + quote(out.string()), "PATH=" + folder.string(), "ffmpeg"},
+      {quote(KELVARA_RENDER) + " --plugin " + quote(EMPTY_NAME_PLUGIN) + " --out " + quote(out.string()), "", "no plug-in name"},
+      {quote(KELVARA_RENDER) + " --plugin '' --out " + quote(out.string()), "", "--plugin needs a plug-in name"},
+      {base + " --colour red --out " + quote(out.string()), "", "unknown option --colour"},
+      {base + " --out " + quote(out.string()) + " stray", "", "unexpected \"stray\""},
+      {base + " --fps fast --out " + quote(out.string()), "", "--fps must be a number"},
+      {base + " --size 16384x16384 --out " + quote(out.string()), "", "larger than ffmpeg takes"},
   };
   for (const auto& c : cases) {
     const Result result = run(c.command, c.environment);
@@ -134,6 +165,100 @@ TEST_F(RenderTest, BadInputEndsWithOneLineAndStatusTwo) {
     EXPECT_EQ(std::count(result.errorText.begin(), result.errorText.end(), '\n'), 1) << result.errorText;
     EXPECT_FALSE(fs::exists(out));
     EXPECT_FALSE(fs::exists(folder / "bad.partial.mp4"));
+  }
+}
+
+// A folder that already holds frames is left alone unless --overwrite is given; then the earlier
+// frames go (a shorter render must not leave frames of the longer one behind) and nothing else.
+TEST_F(RenderTest, PngFolderWithFramesNeedsOverwrite) {
+  const fs::path frames = folder / "frames";
+  ASSERT_EQ(run(render + " --out " + quote(frames.string())).status, 0);
+  std::ofstream(frames / "notes.txt") << "mine";
+  const std::string fifth = fileBytes(frames / "frame_00005.png");
+  const auto count = [&] { return std::distance(fs::directory_iterator(frames), {}); };
+
+  const Result refused = run(render + " --start 1 --out " + quote(frames.string()));
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_NE(refused.errorText.find("already holds 20 frames"), std::string::npos) << refused.errorText;
+  EXPECT_NE(refused.errorText.find("--overwrite"), std::string::npos) << refused.errorText;
+  EXPECT_EQ(count(), 21);
+  EXPECT_EQ(fileBytes(frames / "frame_00005.png"), fifth);
+
+  const Result replaced = run(render + " --start 1 --length 0.5 --overwrite --out " + quote(frames.string()));
+  ASSERT_EQ(replaced.status, 0) << replaced.errorText;
+  EXPECT_EQ(count(), 6) << "5 new frames and notes.txt";
+  EXPECT_TRUE(fs::exists(frames / "frame_00005.png"));
+  EXPECT_FALSE(fs::exists(frames / "frame_00006.png"));
+  EXPECT_NE(fileBytes(frames / "frame_00005.png"), fifth) << "frames of the loud second";
+}
+
+// What the summary says is what the file holds: an odd size padded to even sides for H.264,
+// and sound exactly as long as the pictures even when one frame outlasts the sound asked for.
+TEST_F(RenderTest, VideoHoldsTheSizeAndLengthTheSummaryStates) {
+  struct Case {
+    std::string options;
+    const char* sizeText;  // in the summary
+    const char* probedSize;
+    double seconds;        // of pictures and of sound
+  };
+  const Case cases[] = {
+      {"--size 1x1 --fps 10 --length 0.3", "at 2x2 (1x1 padded to even sides for H.264)", "2,2", 0.3},
+      {"--size 160x120 --fps 0.5 --length 0.5", "at 160x120, 2.00 s with sound", "160,120", 2.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options);
+    const fs::path video = folder / "sized.mp4";
+    const std::string command = quote(KELVARA_RENDER) + " --plugin " + quote(GRAMBEL_PATH) + " --audio " +
+                                quote((folder / "song.wav").string()) + " " + c.options + " --out " + quote(video.string());
+    const Result result = run(command);
+    ASSERT_EQ(result.status, 0) << result.errorText;
+    EXPECT_NE(result.outputText.find(c.sizeText), std::string::npos) << result.outputText;
+    EXPECT_NE(probe(video, "codec_type,width,height").find(std::string("video,") + c.probedSize),
+              std::string::npos);
+    std::istringstream durations(probe(video, "codec_type,duration"));
+    std::string line;
+    int streams = 0;
+    while (std::getline(durations, line)) {
+      const double seconds = std::stod(line.substr(line.find(',') + 1));
+      // AAC works in blocks of 1024 samples (23 ms).
+      EXPECT_NEAR(seconds, c.seconds, 0.05) << line;
+      ++streams;
+    }
+    EXPECT_EQ(streams, 2);
+    fs::remove(video);
+  }
+}
+
+// Interrupted while writing a video: the unfinished file and the sound file go, and the program
+// ends by the signal, as it would have without cleaning up.
+TEST_F(RenderTest, InterruptedVideoLeavesNoFiles) {
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signal));
+    const fs::path video = folder / "long.mp4", partial = folder / "long.partial.mp4";
+    // The demo music, 32 s: far longer than the wait for the first frames.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      const int quiet = open("/dev/null", O_WRONLY);  // no progress bar in the test's output
+      dup2(quiet, STDOUT_FILENO);
+      dup2(quiet, STDERR_FILENO);
+      execl(KELVARA_RENDER, KELVARA_RENDER, "--plugin", GRAMBEL_PATH, "--size", "320x240",
+            "--out", video.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    const fs::path sound = fs::temp_directory_path() / ("kelvara-render-" + std::to_string(child) + ".wav");
+    const auto started = std::chrono::steady_clock::now();
+    while (!fs::exists(partial) && std::chrono::steady_clock::now() - started < std::chrono::seconds(30))
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(fs::exists(partial)) << "ffmpeg never started writing";
+    EXPECT_TRUE(fs::exists(sound));
+    kill(child, signal);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "status " << status;
+    EXPECT_FALSE(fs::exists(partial));
+    EXPECT_FALSE(fs::exists(video));
+    EXPECT_FALSE(fs::exists(sound));
   }
 }
 
