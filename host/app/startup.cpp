@@ -1,6 +1,7 @@
 #include "startup.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -124,7 +125,29 @@ std::string openAudioLibrary(uint32_t libraryVersion) {
   return {};
 }
 
+namespace {
+
+// SDL turns SIGINT and SIGTERM into a quit event, after which the saver closes as on input:
+// plug-in settings saved, capture closed. A hang-up (the session or terminal that started the
+// program went away) ends it the same way instead of killing it outright. Before SDL is up (and
+// in settings mode) SIGTERM's own action ends the program, as the hang-up's would have.
+void endAsTerminated(int) { raise(SIGTERM); }
+
+void treatHangUpAsTerminate() {
+  struct sigaction action{};
+  sigaction(SIGHUP, nullptr, &action);
+  if (action.sa_handler == SIG_IGN) return;  // started with nohup: hang-ups stay ignored
+  action = {};
+  action.sa_handler = &endAsTerminated;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGHUP, &action, nullptr);
+}
+
+}  // namespace
+
 int runProgram(int argc, const char* const* argv) {
+  treatHangUpAsTerminate();
   const CommandLine line = parseCommandLine(argc, argv, std::getenv("XSCREENSAVER_WINDOW"));
   if (line.mode == ProgramMode::Hack) {
     if (!line.error.empty()) {
