@@ -1,18 +1,94 @@
 #include "pulse_backend.h"
 
+#include <algorithm>
+#include <chrono>
+
 namespace audio {
+
+namespace {
+// How often the watcher looks at healthy captures, and its pauses between repair attempts:
+// FirstRetry doubling up to LastRetry. With at most 0.5 s between attempts (a failed connect to
+// a missing socket costs microseconds) the picture follows the music again within about a
+// second of the server coming back.
+constexpr std::chrono::milliseconds WatchInterval{250};
+constexpr std::chrono::milliseconds FirstRetry{100};
+constexpr std::chrono::milliseconds LastRetry{500};
+}  // namespace
 
 PulseBackend::PulseBackend() = default;
 
 PulseBackend::~PulseBackend() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stopWatching_ = true;
+  }
+  wake_.notify_all();
+  if (watcher_.joinable()) watcher_.join();
   for (auto& [handle, capture] : recordings_) announceChannel(handle, nullptr);
   if (wasapiRunning_) announceChannel(BASS_WASAPI_CHANNEL, nullptr);
   recordings_.clear();
   wasapi_.reset();
 }
 
+std::vector<CaptureStream*> PulseBackend::captures() {
+  std::vector<CaptureStream*> open;
+  for (auto& [handle, capture] : recordings_) open.push_back(capture.get());
+  if (wasapi_) open.push_back(wasapi_.get());
+  return open;
+}
+
+void PulseBackend::watchCaptures() {
+  if (!watcher_.joinable()) watcher_ = std::thread([this] { keepCapturesDelivering(); });
+  wake_.notify_all();
+}
+
+void PulseBackend::keepCapturesDelivering() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  std::chrono::milliseconds pause = FirstRetry;
+  while (!stopWatching_) {
+    if (captures().empty()) {
+      wake_.wait(lock, [this] { return stopWatching_ || !captures().empty(); });
+      continue;
+    }
+    if (repairCaptures(lock)) {
+      pause = FirstRetry;
+      wake_.wait_for(lock, WatchInterval, [this] { return stopWatching_; });
+    } else {
+      wake_.wait_for(lock, pause, [this] { return stopWatching_; });
+      pause = std::min(2 * pause, LastRetry);
+    }
+  }
+}
+
+bool PulseBackend::repairCaptures(std::unique_lock<std::mutex>& lock) {
+  std::vector<CaptureStream*> broken;
+  for (CaptureStream* capture : captures())
+    if (!capture->delivering()) broken.push_back(capture);
+  if (broken.empty()) return true;
+  if (connection_ && connection_->alive()) {
+    // The server is there but a source is not (yet): open it again by name.
+    bool all = true;
+    for (CaptureStream* capture : broken) all = capture->reopen() == BASS_OK && all;
+    return all;
+  }
+  // A new connection, made without holding up the BASS_* calls: connecting to a server that is
+  // not there fails at once, one that hangs only after PulseConnection::ReplyTimeoutMs.
+  lock.unlock();
+  auto fresh = std::make_unique<PulseConnection>();
+  const bool connected = fresh->connect() == BASS_OK;
+  lock.lock();
+  if (!connected || stopWatching_ || captures().empty()) return false;
+  bool all = true;
+  for (CaptureStream* capture : captures()) all = capture->moveTo(*fresh) == BASS_OK && all;
+  connection_ = std::move(fresh);  // the old one has no stream left
+  return all;
+}
+
 int PulseBackend::openConnection() {
-  if (connection_) return connection_->alive() ? BASS_OK : BASS_ERROR_DRIVER;
+  // A connection the server dropped is replaced here only when no capture depends on it; the
+  // watcher moves captures. A failed attempt keeps the old one, so connection_ stays set.
+  if (connection_ && connection_->alive()) return BASS_OK;
+  if (connection_ && !captures().empty()) return BASS_ERROR_DRIVER;
   auto connection = std::make_unique<PulseConnection>();
   const int result = connection->connect();
   if (result != BASS_OK) return result;
@@ -40,6 +116,7 @@ int PulseBackend::readRecordSource(ServerSnapshot& server, const SourceEntry*& s
 }
 
 int PulseBackend::init(int device) {
+  std::lock_guard<std::mutex> lock(mutex_);
   if (device == 0) {  // no sound: nothing to open
     if (noSoundOpen_) return BASS_ERROR_ALREADY;
     noSoundOpen_ = true;
@@ -54,6 +131,7 @@ int PulseBackend::init(int device) {
 }
 
 int PulseBackend::free() {
+  std::lock_guard<std::mutex> lock(mutex_);
   if (!outputOpen_ && !noSoundOpen_) return BASS_ERROR_INIT;
   outputOpen_ = noSoundOpen_ = false;
   closeConnectionIfUnused();
@@ -61,6 +139,7 @@ int PulseBackend::free() {
 }
 
 int PulseBackend::recordInit(int device) {
+  std::lock_guard<std::mutex> lock(mutex_);
   if (recordDevicesOpen_.count(device)) return BASS_ERROR_ALREADY;
   int result = openConnection();
   ServerSnapshot server;
@@ -77,6 +156,7 @@ int PulseBackend::recordInit(int device) {
 }
 
 int PulseBackend::recordSetDevice(int device) {
+  std::lock_guard<std::mutex> lock(mutex_);
   // Any device may become current once recording is open: opening a source costs nothing here
   // until a capture starts, and the input list must follow the chosen device.
   if (recordDevicesOpen_.empty()) return BASS_ERROR_INIT;
@@ -91,6 +171,7 @@ int PulseBackend::recordSetDevice(int device) {
 }
 
 int PulseBackend::recordGetDeviceInfo(int device, RecordDeviceInfo& info) {
+  std::lock_guard<std::mutex> lock(mutex_);
   ServerSnapshot server;
   const int result = readServer(server);
   if (result != BASS_OK) return result;
@@ -101,6 +182,7 @@ int PulseBackend::recordGetDeviceInfo(int device, RecordDeviceInfo& info) {
 }
 
 int PulseBackend::recordGetInputName(int input, std::string& name) {
+  std::lock_guard<std::mutex> lock(mutex_);
   ServerSnapshot server;
   const SourceEntry* source = nullptr;
   const int result = readRecordSource(server, source);
@@ -111,6 +193,7 @@ int PulseBackend::recordGetInputName(int input, std::string& name) {
 }
 
 int PulseBackend::recordGetInput(int input, uint32_t& flags, float& volume) {
+  std::lock_guard<std::mutex> lock(mutex_);
   ServerSnapshot server;
   const SourceEntry* source = nullptr;
   const int result = readRecordSource(server, source);
@@ -122,6 +205,7 @@ int PulseBackend::recordGetInput(int input, uint32_t& flags, float& volume) {
 }
 
 int PulseBackend::recordSetInput(int input, uint32_t flags, float) {
+  std::lock_guard<std::mutex> lock(mutex_);
   ServerSnapshot server;
   const SourceEntry* source = nullptr;
   const int result = readRecordSource(server, source);
@@ -132,6 +216,7 @@ int PulseBackend::recordSetInput(int input, uint32_t flags, float) {
 }
 
 int PulseBackend::recordStart(uint32_t freq, uint32_t chans, HRECORD& handle) {
+  std::lock_guard<std::mutex> lock(mutex_);
   if (recordDevicesOpen_.empty()) return BASS_ERROR_INIT;
   if (freq != CaptureSampleRate || chans != CaptureChannelCount) return BASS_ERROR_FORMAT;
   auto capture = std::make_unique<CaptureStream>(*connection_, nullptr, nullptr);
@@ -140,10 +225,12 @@ int PulseBackend::recordStart(uint32_t freq, uint32_t chans, HRECORD& handle) {
   handle = nextHandle_++;
   announceChannel(handle, &capture->ring());
   recordings_[handle] = std::move(capture);
+  watchCaptures();
   return BASS_OK;
 }
 
 int PulseBackend::channelStop(uint32_t handle) {
+  std::lock_guard<std::mutex> lock(mutex_);
   const auto found = recordings_.find(handle);
   if (found == recordings_.end()) return BASS_ERROR_HANDLE;
   announceChannel(handle, nullptr);
@@ -152,6 +239,7 @@ int PulseBackend::channelStop(uint32_t handle) {
 }
 
 int PulseBackend::recordFree() {
+  std::lock_guard<std::mutex> lock(mutex_);
   if (recordDevicesOpen_.empty()) return BASS_ERROR_INIT;
   for (auto& [handle, capture] : recordings_) announceChannel(handle, nullptr);
   recordings_.clear();
@@ -162,6 +250,7 @@ int PulseBackend::recordFree() {
 }
 
 int PulseBackend::wasapiGetDeviceInfo(int device, WasapiDeviceInfo& info) {
+  std::lock_guard<std::mutex> lock(mutex_);
   ServerSnapshot server;
   const int result = readServer(server);
   if (result != BASS_OK) return result;
@@ -173,6 +262,7 @@ int PulseBackend::wasapiGetDeviceInfo(int device, WasapiDeviceInfo& info) {
 
 int PulseBackend::wasapiInit(int device, uint32_t freq, uint32_t chans, WASAPIPROC proc,
                              void* user) {
+  std::lock_guard<std::mutex> lock(mutex_);
   if (wasapi_) return BASS_ERROR_ALREADY;
   if (freq != CaptureSampleRate || chans != CaptureChannelCount) return BASS_ERROR_FORMAT;
   int result = openConnection();
@@ -191,10 +281,12 @@ int PulseBackend::wasapiInit(int device, uint32_t freq, uint32_t chans, WASAPIPR
     return result;
   }
   wasapi_ = std::move(capture);
+  watchCaptures();
   return BASS_OK;
 }
 
 int PulseBackend::wasapiStart() {
+  std::lock_guard<std::mutex> lock(mutex_);
   if (!wasapi_) return BASS_ERROR_INIT;
   if (wasapiRunning_) return BASS_ERROR_ALREADY;
   const int result = wasapi_->setPaused(false);
@@ -205,6 +297,7 @@ int PulseBackend::wasapiStart() {
 }
 
 int PulseBackend::wasapiStop() {
+  std::lock_guard<std::mutex> lock(mutex_);
   if (!wasapi_) return BASS_ERROR_INIT;
   if (wasapiRunning_) announceChannel(BASS_WASAPI_CHANNEL, nullptr);
   wasapiRunning_ = false;
@@ -212,6 +305,7 @@ int PulseBackend::wasapiStop() {
 }
 
 int PulseBackend::wasapiFree() {
+  std::lock_guard<std::mutex> lock(mutex_);
   if (!wasapi_) return BASS_ERROR_INIT;
   if (wasapiRunning_) announceChannel(BASS_WASAPI_CHANNEL, nullptr);
   wasapiRunning_ = false;

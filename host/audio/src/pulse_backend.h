@@ -4,10 +4,19 @@
 // One server connection serves output, recording and WASAPI capture: it opens with the first of
 // them and closes when all three are closed again. Device lists are read fresh from the server
 // at every call, so they follow devices that come and go.
+//
+// While a capture is open, a watcher thread keeps it delivering: when the server goes away (a
+// restart after an update or a suspend) or the captured source vanishes, it connects again with
+// growing pauses (0.1 s doubling up to 0.5 s) and moves the captures, with their channels and
+// rings, to the new connection. Until then the channels read as silence.
+#include <condition_variable>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "audio/capture_backend.h"
 #include "capture_stream.h"
@@ -46,6 +55,20 @@ class PulseBackend final : public CaptureBackend {
   int readServer(ServerSnapshot& server);
   // The current recording device as it is now.
   int readRecordSource(ServerSnapshot& server, const SourceEntry*& source);
+
+  std::vector<CaptureStream*> captures();
+  // Starts the watcher once a capture is open; it idles while none is.
+  void watchCaptures();
+  void keepCapturesDelivering();
+  // With mutex_ held: true when every capture delivers; otherwise tries once to make them (on a
+  // new connection when the old one is gone).
+  bool repairCaptures(std::unique_lock<std::mutex>& lock);
+
+  // Serialises the BASS_* calls with the watcher.
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::thread watcher_;
+  bool stopWatching_ = false;
 
   std::unique_ptr<PulseConnection> connection_;
   bool outputOpen_ = false;

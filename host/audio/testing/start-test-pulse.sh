@@ -13,6 +13,10 @@
 #       Exit status 0 when the server is ready; otherwise its log goes to stderr, status 1.
 #   start-test-pulse.sh stop DIR
 #       Stops the server started for DIR and removes DIR.
+#   start-test-pulse.sh stop-server DIR
+#   start-test-pulse.sh start-server DIR
+#       Stops the server but keeps DIR; starts it again on the same socket, as the desktop's
+#       server restarts after an update or a suspend. Clients must reconnect.
 #
 # The server's process id is in DIR/server.pid (a test may kill it to see the server vanish),
 # its log in DIR/pulse.log. Works as root (as in CI) and as a normal user: the server runs in
@@ -20,7 +24,7 @@
 set -eu
 
 usage() {
-  echo "usage: $0 start DIR [OWNER_PID] | stop DIR" >&2
+  echo "usage: $0 start DIR [OWNER_PID] | stop DIR | stop-server DIR | start-server DIR" >&2
   exit 2
 }
 
@@ -29,24 +33,10 @@ alive() {
   [ -r "/proc/$1/status" ] && ! grep -q '^State:[[:space:]]*Z' "/proc/$1/status" 2>/dev/null
 }
 
-[ $# -ge 2 ] || usage
-command=$1
-dir=$2
-
-case $command in
-start)
-  owner=${3:-}
-  mkdir -p "$dir"
-  dir=$(cd "$dir" && pwd)
-  if [ -n "$(ls -A "$dir")" ]; then
-    echo "$0: $dir is not empty" >&2
-    exit 1
-  fi
-  touch "$dir/.kelvara-test-pulse"
-  mkdir -p "$dir/runtime" "$dir/state" "$dir/config"
-  printf 'autospawn = no\n' > "$dir/client.conf"
+# Starts the server on DIR/native and waits until it answers; the watcher ends it with OWNER.
+launch() {
   socket="$dir/native"
-
+  owner=$(cat "$dir/owner" 2>/dev/null || true)
   env -u DBUS_SESSION_BUS_ADDRESS -u PULSE_SERVER \
     HOME="$dir" XDG_RUNTIME_DIR="$dir/runtime" XDG_CONFIG_HOME="$dir/config" \
     PULSE_RUNTIME_PATH="$dir/runtime" PULSE_STATE_PATH="$dir/state" \
@@ -82,11 +72,10 @@ start)
   done
   pactl set-default-sink kelvara_test_sink
   pactl set-default-source kelvara_test_mic
+}
 
-  echo "export PULSE_SERVER='unix:$socket'"
-  echo "export PULSE_CLIENTCONFIG='$dir/client.conf'"
-  ;;
-stop)
+# Ends the watcher and the server of DIR (politely, then for good after 5 s).
+end_server() {
   [ -f "$dir/.kelvara-test-pulse" ] || { echo "$0: $dir holds no test server" >&2; exit 1; }
   for name in watcher server; do
     [ -f "$dir/$name.pid" ] || continue
@@ -98,8 +87,43 @@ stop)
       tries=$((tries + 1))
     done
     kill -9 "$pid" 2>/dev/null || true
+    rm -f "$dir/$name.pid"
   done
+}
+
+[ $# -ge 2 ] || usage
+command=$1
+dir=$2
+
+case $command in
+start)
+  owner=${3:-}
+  mkdir -p "$dir"
+  dir=$(cd "$dir" && pwd)
+  if [ -n "$(ls -A "$dir")" ]; then
+    echo "$0: $dir is not empty" >&2
+    exit 1
+  fi
+  touch "$dir/.kelvara-test-pulse"
+  mkdir -p "$dir/runtime" "$dir/state" "$dir/config"
+  printf 'autospawn = no\n' > "$dir/client.conf"
+  printf '%s' "${owner}" > "$dir/owner"
+
+  launch
+  echo "export PULSE_SERVER='unix:$socket'"
+  echo "export PULSE_CLIENTCONFIG='$dir/client.conf'"
+  ;;
+stop)
+  end_server
   rm -rf "$dir"
+  ;;
+stop-server)
+  end_server
+  ;;
+start-server)
+  [ -f "$dir/.kelvara-test-pulse" ] || { echo "$0: $dir holds no test server" >&2; exit 1; }
+  dir=$(cd "$dir" && pwd)
+  launch
   ;;
 *)
   usage

@@ -168,10 +168,7 @@ class PulseServer : public ::testing::TestWithParam<ServerKind> {
   }
 
   void TearDown() override {
-    if (player_) {
-      kill(player_, SIGKILL);
-      waitpid(player_, nullptr, 0);
-    }
+    stopPlayer();
     BASS_WASAPI_Free();
     BASS_RecordFree();
     BASS_Free();
@@ -184,7 +181,15 @@ class PulseServer : public ::testing::TestWithParam<ServerKind> {
         << "pactl " << arguments;
   }
 
+  void stopPlayer() {
+    if (!player_) return;
+    kill(player_, SIGKILL);
+    waitpid(player_, nullptr, 0);
+    player_ = 0;
+  }
+
   void playTone(double hz) {
+    stopPlayer();
     const std::string wav = folder_ + "/tone.wav";
     writeToneWav(wav, hz, 3.0);
     player_ = spawn({"paplay", std::string("--device=") + TestSink, wav});
@@ -293,6 +298,52 @@ TEST_P(PulseServer, RecordingTheDefaultSourceFollowsTheServerAndStopsCleanly) {
   EXPECT_EQ(announced.count(handle), 0u);
   EXPECT_FALSE(BASS_ChannelStop(handle));
   EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_HANDLE);
+}
+
+// The server restarts (as after an update or a suspend) while music plays: both kinds of
+// capture go silent, then hear the music again soon after the server is back, on the same
+// channels, with no call from the saver.
+// PulseAudio only: start-test-pipewire.sh cannot restart its server.
+TEST_F(PulseServer, CapturesHearTheMusicAgainAfterTheServerRestarts) {
+  pactl(std::string("set-default-source ") + TestMonitor);
+  ASSERT_TRUE(BASS_RecordInit(-1)) << BASS_ErrorGetCode();
+  const HRECORD recording = BASS_RecordStart(44100, 2, 0, nullptr, nullptr);
+  ASSERT_GE(recording, 2u) << BASS_ErrorGetCode();
+  ASSERT_TRUE(BASS_WASAPI_Init(wasapiIndexOf(TestMonitor), 44100, 2, 6, 0.25f, 0.1f, nullptr, nullptr));
+  ASSERT_TRUE(BASS_WASAPI_Start());
+  const std::map<std::string, engine::AudioSource*> channels = {
+      {"recording", announced[recording]}, {"WASAPI capture", announced[BASS_WASAPI_CHANNEL]}};
+  const auto allHear = [&] {
+    for (const auto& [name, channel] : channels)
+      if (measure(channel, 4410).rms < 0.3) return false;
+    return true;
+  };
+  playTone(441.0);
+  ASSERT_GE(waitFor(allHear, 5.0), 0) << "the tone never reached the captures";
+
+  ASSERT_EQ(run(std::string(START_TEST_PULSE) + " stop-server " + folder_ + " 2>&1"), "");
+  stopPlayer();
+  for (const auto& [name, channel] : channels) {
+    EXPECT_GE(waitFor([&] { return measure(channel, 4410).rms == 0.0; }, 2.0), 0)
+        << name << " keeps repeating its last samples";
+  }
+  // Long enough for the attempts to reconnect to reach their longest pause.
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+
+  ASSERT_EQ(run(std::string(START_TEST_PULSE) + " start-server " + folder_ + " 2>&1"), "");
+  const auto back = Clock::now();
+  playTone(441.0);
+  ASSERT_GE(waitFor(allHear, 10.0), 0) << "the captures never heard the restarted server";
+  const double took = std::chrono::duration<double>(Clock::now() - back).count();
+  std::printf("music heard again %.2f s after the server was back\n", took);
+  EXPECT_LT(took, 3.0);
+  EXPECT_EQ(announced[recording], channels.at("recording"));
+  EXPECT_EQ(announced[BASS_WASAPI_CHANNEL], channels.at("WASAPI capture"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));  // the window all tone
+  for (const auto& [name, channel] : channels) EXPECT_NEAR(measure(channel, 4410).rms, 0.354, 0.03) << name;
+
+  EXPECT_TRUE(BASS_ChannelStop(recording));
+  EXPECT_TRUE(BASS_WASAPI_Free());
 }
 
 // Plays clicks after stretches of silence through a low-latency playback stream and times how
