@@ -186,6 +186,9 @@ void TFormMain::Start() {
   SDL_GetWindowSize(window_, &width, &height);
   if (!startPlugin(settings, width, height)) {
     showMessage(PluginStartErrorMessage);
+    // The box had the keyboard; without a window manager to hand it back, the saver would read
+    // the loss as an activation change and end.
+    if (!foreign_) SDL_SetWindowInputFocus(window_);
   }
   statistics_.pluginStartedMs = msSinceProgramLoaded();
   timerEnabled_ = true;

@@ -1,6 +1,7 @@
 #include "message_box.h"
 
 #include <SDL.h>
+#include <gtk/gtk.h>
 
 #include <cstdio>
 
@@ -13,9 +14,25 @@ MessageBoxFunction& installedBox() {
   return box;
 }
 
-void sdlMessageBox(const std::string& text) {
-  // The box has no title of its own: the system's word for an error stands there.
-  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Error", text.c_str(), nullptr);
+// The box has no title of its own: the system's word for an error stands there.
+constexpr const char* BoxTitle = "Error";
+
+bool sdlMessageBox(const std::string& text) {
+  return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, BoxTitle, text.c_str(), nullptr) == 0;
+}
+
+// SDL gives up where it has neither zenity nor X core fonts; GTK, which the settings dialog
+// needs anyway, draws its own. False without any display.
+bool gtkMessageBox(const std::string& text) {
+  if (!gtk_init_check(nullptr, nullptr)) return false;
+  GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR,
+                                             GTK_BUTTONS_OK, "%s", text.c_str());
+  gtk_window_set_title(GTK_WINDOW(dialog), BoxTitle);
+  gtk_window_set_keep_above(GTK_WINDOW(dialog), TRUE);  // over a full-screen saver
+  gtk_dialog_run(GTK_DIALOG(dialog));
+  gtk_widget_destroy(dialog);
+  while (gtk_events_pending()) gtk_main_iteration();  // the box leaves the screen now
+  return true;
 }
 
 }  // namespace
@@ -24,8 +41,8 @@ void showMessage(const std::string& text) {
   std::fprintf(stderr, "ssKelvara: %s\n", text.c_str());
   if (installedBox()) {
     installedBox()(text);
-  } else {
-    sdlMessageBox(text);
+  } else if (!sdlMessageBox(text)) {
+    gtkMessageBox(text);
   }
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // Message boxes of the program: the text goes to stderr and to a box on screen. The default box
-// is SDL's simple message box (error icon, one OK button), which needs no toolkit and gives up
-// at once when there is no display. Settings mode installs a GTK one; tests install their own
-// so that nothing waits for a click.
+// is SDL's simple message box (error icon, one OK button); where SDL cannot show one (no zenity
+// and no X core fonts), a GTK message dialog of the same kind. Without a display, stderr only.
+// Settings mode installs a GTK one; tests install their own so that nothing waits for a click.
 #include <functional>
 #include <string>
 
