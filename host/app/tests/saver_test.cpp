@@ -3,6 +3,9 @@
 // tests that capture).
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -192,14 +195,17 @@ TEST_F(Saver, APluginThatFailsToStartLeavesABlackSaverThatEndsOnInput) {
   auto saver = std::make_unique<ChildProcess>(
       std::vector<std::string>{(program / "ssKelvara").string(), "/s"}, environment_);
   ASSERT_TRUE(view_->waitForWindow("FormMain", WindowLimit)) << saver->wait(1ms).output;
-  // SDL shows the message in a box where it can (it needs zenity or X core fonts); the text
-  // always goes to stderr. A box is dismissed as a user would.
-  if (const auto box = view_->waitForWindow("Error", 5s)) {
-    saveScreenshot("saver-plugin-error.png");
-    const ProgramResult dismissed =
-        tool({"/usr/bin/xdotool", "key", "--window", std::to_string(*box), "Return"});
-    EXPECT_EQ(dismissed.status, 0) << dismissed.output;
-  }
+  // The message comes in a box (SDL's where it can show one, with zenity or X core fonts;
+  // GTK's otherwise, as on this bare test display), and on stderr. It is dismissed as a user
+  // would.
+  const auto box = view_->waitForWindow("Error", 30s);
+  ASSERT_TRUE(box) << "no message box; " << saver->wait(1ms).output;
+  saveScreenshot("saver-plugin-error.png");
+  const ProgramResult dismissed = tool({"/usr/bin/xdotool", "windowfocus", "--sync",
+                                        std::to_string(*box), "key", "Return"});
+  EXPECT_EQ(dismissed.status, 0) << dismissed.output;
+  for (int i = 0; i < 50 && view_->waitForWindow("Error", 0ms); ++i) std::this_thread::sleep_for(100ms);
+  EXPECT_FALSE(view_->waitForWindow("Error", 0ms)) << "the box stays after Return";
   std::this_thread::sleep_for(2s);
   EXPECT_TRUE(saver->running()) << "the saver stays up after the message";
   int width = 0, height = 0;
@@ -265,6 +271,39 @@ TEST_F(Saver, LoadsNoPluginLibraryButTheChosenOne) {
     }
     fs::remove_all(trace);
     EXPECT_EQ(loads, c.loads) << c.settings;
+  }
+}
+
+// A polite end from outside (the session's SIGTERM, a hang-up) ends the saver as input does:
+// the plug-in saves its settings and the status is 0.
+TEST_F(Saver, SignalsEndTheSaverWithSettingsSaved) {
+  const fs::path program = fs::path(home_.path()) / "program";
+  fs::create_directories(program / "Plugins" / "Sonique Plugins");
+  fs::copy_file(SSKELVARA_PATH, program / "ssKelvara");
+  fs::copy_file(RECORDING_PLUGIN_PATH, program / "Plugins" / "Sonique Plugins" / "Recording.svp");
+  writeSettings("ActivePlugin=Recording Plugin\n");
+  const std::string log = home_.path() + "/plugin-calls.log";
+  environment_["RECORDING_PLUGIN_LOG"] = log;
+  const auto logText = [&] {
+    std::ifstream in(log);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  for (const int signal : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signal));
+    fs::remove(log);
+    movePointer(10, 10);
+    auto saver = std::make_unique<ChildProcess>(
+        std::vector<std::string>{(program / "ssKelvara").string(), "/s"}, environment_);
+    const auto until = std::chrono::steady_clock::now() + WindowLimit;
+    while (logText().find("render") == std::string::npos && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(100ms);
+    ASSERT_NE(logText().find("render"), std::string::npos) << saver->wait(1ms).output;
+    ASSERT_EQ(kill(saver->pid(), signal), 0);
+    const ProgramResult ended = saver->wait(QuickExit);
+    ASSERT_TRUE(ended.finished);
+    EXPECT_EQ(ended.status, 0) << ended.output;
+    EXPECT_NE(logText().find("save " + home_.path() + "/config/Vantrel/Kelvara/Plugins.ini"),
+              std::string::npos) << logText();
   }
 }
 
