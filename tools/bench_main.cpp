@@ -1,8 +1,12 @@
 // kelvara-bench: time per frame of every plug-in (or the ones named) at one picture size, from
-// the demo music, and the engine's own cost per frame measured apart.
+// the demo music, and the engine's own cost per frame measured apart. Each plug-in runs in a
+// process of its own: one that crashes or hangs gets a line saying so and the table goes on.
+#include <sys/socket.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -15,6 +19,9 @@
 #include "engine/clip_source.h"
 #include "engine/frame_analyzer.h"
 #include "engine/frame_timing.h"
+#include "forked_child.h"
+#include "plugin_probe.h"
+#include "plugin_process.h"
 
 namespace {
 
@@ -33,6 +40,66 @@ Summary summarise(std::vector<double> values) {
 void printRow(const std::string& name, const Summary& s) {
   std::printf("| %-28s | %8.2f | %8.2f | %8.2f | %8.1f |\n", name.c_str(), s.min, s.median, s.max,
               s.median > 0 ? 1000.0 / s.median : 0.0);
+}
+
+// What the measuring process reports: 'T' one frame's time, 'E' the end, 'F' a failure.
+struct Report {
+  char type = 0;
+  double ms = 0;
+  char text[512] = {};
+};
+
+// Renders `job` in a process of its own and collects the time of each frame. False with the
+// reason when the plug-in does not load, crashes, or takes too long for a frame.
+bool measurePlugin(const tools::RenderJob& job, std::vector<double>& times, std::string& error) {
+  // Loading is tried apart first: a file that hangs there costs the short limit of loading.
+  const isolation::PluginProbe probe = isolation::probePlugin(job.pluginPath);
+  if (probe.outcome != isolation::PluginProbe::Outcome::Usable) {
+    error = "not measured: " + probe.problem;
+    return false;
+  }
+  auto child = isolation::ForkedChild::start([&](int socket) {
+    std::string failure;
+    const bool ok = tools::renderOffline(job, [&](const uint32_t*, int, int, std::string&) {
+      Report frame;
+      frame.type = 'T';
+      frame.ms = engine::lastFrameTiming().pluginMs;
+      return send(socket, &frame, sizeof frame, MSG_NOSIGNAL) == sizeof frame;
+    }, failure);
+    Report end;
+    end.type = ok ? 'E' : 'F';
+    std::strncpy(end.text, failure.c_str(), sizeof end.text - 1);
+    send(socket, &end, sizeof end, MSG_NOSIGNAL);
+    return 0;
+  });
+  if (!child) {
+    error = std::string("cannot start a process to measure it: ") + std::strerror(errno);
+    return false;
+  }
+  for (;;) {
+    // The first frame also loads the settings and initialises the plug-in.
+    const int limitMs = times.empty() ? isolation::PluginProcess::FirstFrameLimitMs
+                                      : isolation::PluginProcess::FrameLimitMs;
+    Report report;
+    size_t size = 0;
+    const auto received = child->receive(&report, sizeof report, size, limitMs);
+    const std::string after = " after " + std::to_string(times.size()) + " frames";
+    if (received == isolation::ForkedChild::Received::TimedOut) {
+      error = "not measured: hung (no frame within " + std::to_string(limitMs / 1000) + " s)" + after;
+      return false;
+    }
+    if (received == isolation::ForkedChild::Received::Gone || size != sizeof report) {
+      error = "not measured: " + child->exitDescription() + after;
+      return false;
+    }
+    if (report.type == 'T') {
+      times.push_back(report.ms);
+      continue;
+    }
+    report.text[sizeof report.text - 1] = 0;
+    if (report.type != 'E') error = std::string("not measured: ") + report.text;
+    return report.type == 'E';
+  }
 }
 
 // Frame data with the FFT, the after-effect and the copy to a destination, without a plug-in.
@@ -80,6 +147,11 @@ int main(int argc, char** argv) {
     for (const auto& file : tools::findPluginFiles(root)) plugins.push_back(file.path);
   }
   for (const auto& name : names) {
+    // A file named by path is measured whatever it holds; a bad one gets its line in the table.
+    if (name.find('/') != std::string::npos) {
+      plugins.push_back(std::filesystem::absolute(name).string());
+      continue;
+    }
     std::string error;
     const std::string path = tools::resolvePlugin(name, root, error);
     if (path.empty()) tools::failUsage(Program, error);
@@ -103,11 +175,7 @@ int main(int argc, char** argv) {
     std::vector<double> times;
     tools::RenderJob job{path, &audio, width, height, 30, DemoStartMs, static_cast<int>(frames)};
     std::string error;
-    const bool ok = tools::renderOffline(job, [&](const uint32_t*, int, int, std::string&) {
-      times.push_back(engine::lastFrameTiming().pluginMs);
-      return true;
-    }, error);
-    if (!ok) {
+    if (!measurePlugin(job, times, error)) {
       std::printf("| %-28s | %s\n", std::filesystem::path(path).filename().c_str(), error.c_str());
       ++failures;
       continue;

@@ -17,10 +17,13 @@ bool isRegularFile(const std::string& fileName) {
   return stat(fileName.c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
-// The stored file opened, when the scan lists it under the stored name; nothing otherwise.
-std::optional<HSFX> openStoredFile(const std::string& name, const std::string& fileName,
-                                   const std::string& root, engine::PixelSink* window, int width,
-                                   int height) {
+using PluginProcessPointer = std::unique_ptr<isolation::PluginProcess>;
+
+// The stored file started, when the scan lists it under the stored name; nothing otherwise.
+std::optional<PluginProcessPointer> openStoredFile(const std::string& name,
+                                                   const std::string& fileName,
+                                                   const std::string& root, int width, int height,
+                                                   std::string& error) {
   const PluginFolder* folder = scannedFolderOf(root, fileName);
   if (name.empty() || !folder || !isRegularFile(fileName)) return std::nullopt;
   if (folder->winampKind) {
@@ -28,25 +31,25 @@ std::optional<HSFX> openStoredFile(const std::string& name, const std::string& f
     // may still fail to open it.
     const auto listed = describePluginFile(*folder, fileName);
     if (!listed || !sameName(listed->caption, name)) return std::nullopt;
-    return BASS_SFX_PluginCreateW(fileName.c_str(), window, width, height, 0);
+    return isolation::PluginProcess::start(fileName, width, height, error);
   }
-  // A file that does not load is not listed, so the scan decides.
-  const HSFX handle = BASS_SFX_PluginCreateW(fileName.c_str(), window, width, height, 0);
-  const char* loadedName = BASS_SFX_PluginGetNameW(handle);
-  if (loadedName && sameName(loadedName, name)) return handle;
-  BASS_SFX_PluginFree(handle);
+  // A file that does not load is not listed, so the scan decides. A plug-in of another name is
+  // ended before its first frame: it has not read or written any settings.
+  std::string ignored;
+  auto plugin = isolation::PluginProcess::start(fileName, width, height, ignored);
+  if (plugin && sameName(plugin->name(), name)) return plugin;
   return std::nullopt;
 }
 
 }  // namespace
 
-std::optional<HSFX> openChosenPlugin(const SettingsFile& file, const std::string& root,
-                                     engine::PixelSink* window, int width, int height) {
+std::optional<PluginProcessPointer> openChosenPlugin(const SettingsFile& file,
+                                                     const std::string& root, int width,
+                                                     int height, std::string& error) {
   const std::string name = file.readString(settings_keys::ActivePlugin, "");
   const std::string storedFile = file.readString(settings_keys::ActivePluginFile, "");
   if (!storedFile.empty()) {
-    if (const auto opened = openStoredFile(name, storedFile, root, window, width, height))
-      return opened;
+    if (auto opened = openStoredFile(name, storedFile, root, width, height, error)) return opened;
   }
   std::optional<PluginEntry> first, named;
   TFilesProcess walker;
@@ -57,7 +60,7 @@ std::optional<HSFX> openChosenPlugin(const SettingsFile& file, const std::string
   });
   const std::optional<PluginEntry>& chosen = named ? named : first;
   if (!chosen) return std::nullopt;
-  return BASS_SFX_PluginCreateW(chosen->fileName.c_str(), window, width, height, 0);
+  return isolation::PluginProcess::start(chosen->fileName, width, height, error);
 }
 
 }  // namespace host

@@ -11,19 +11,22 @@
 //     order, loading one file after the other, up to the first plug-in of the stored name; only
 //     when there is none is every file loaded.
 //
-// Runs on the saver's main thread; the engine makes the opened plug-in's folder the current
-// directory.
+// Runs on the saver's main thread. The plug-in runs in a process of its own
+// (isolation/plugin_process.h), which loads it once: a stored file is checked by the name that
+// process reports.
+#include <memory>
 #include <optional>
 #include <string>
 
-#include "engine/bass_sfx.h"
+#include "plugin_process.h"
 #include "settings/settings_file.h"
 
 namespace host {
 
-// Creates the chosen plug-in of `root` (ending in '/') for `window`, width x height pixels.
-// Nothing when no plug-in is listed at all; handle 0 when the chosen one cannot be created.
-std::optional<HSFX> openChosenPlugin(const SettingsFile& file, const std::string& root,
-                                     engine::PixelSink* window, int width, int height);
+// Starts the chosen plug-in of `root` (ending in '/') for a width x height picture. Nothing
+// when no plug-in is listed at all; null (and the reason in `error`) when the chosen one cannot
+// be started.
+std::optional<std::unique_ptr<isolation::PluginProcess>> openChosenPlugin(
+    const SettingsFile& file, const std::string& root, int width, int height, std::string& error);
 
 }  // namespace host

@@ -103,11 +103,19 @@ void TFormMain::run(const std::function<void(const SDL_Event&)>& otherWindow) {
       focusLostAtMs_ = -1;
       if (!SDL_GetKeyboardFocus()) Close();
     }
-    if (timerEnabled_ && schedule_.due(now)) {
+    const bool ticked = timerEnabled_ && schedule_.due(now);
+    if (ticked) {
       schedule_.taken(now);
       TimerRendererTimer();
-    } else if (!any) {
-      SDL_Delay(static_cast<Uint32>(std::clamp<int64_t>(schedule_.waitMs(now), 1, LongestIdleMs)));
+    }
+    const int idleMs = static_cast<int>(
+        std::clamp<int64_t>(schedule_.waitMs(nowMs()), 1, LongestIdleMs));
+    // While the plug-in draws, the idle time is spent waiting for its picture, which is shown
+    // the moment it is ready; events are looked at again within LongestIdleMs either way.
+    if (session_ && session_->plugin() && session_->plugin()->drawing()) {
+      showDrawnFrame(any ? 0 : idleMs);
+    } else if (!any && !ticked) {
+      SDL_Delay(static_cast<Uint32>(idleMs));
     }
   }
 }
@@ -153,7 +161,7 @@ void TFormMain::handleWindowEvent(const SDL_Event& event) {
       break;
     case SDL_WINDOWEVENT_EXPOSED:
       // Without a running plug-in nothing else repaints the window.
-      if (!session_ || session_->pluginHandle() == 0) paintBlack(window_);
+      if (!session_ || !session_->plugin()) paintBlack(window_);
       break;
     default:
       break;
@@ -201,12 +209,12 @@ bool TFormMain::startPlugin(const SettingsFile& settings, int width, int height)
   const std::string root = pluginRoot(platform::programFolder());
   if (!pluginChoice_.empty()) {
     if (const auto file = findPluginFile(root, pluginChoice_))
-      return session_->startPluginFile(*file, &sink_, width, height);
+      return session_->startPluginFile(*file, width, height);
     std::fprintf(stderr, "ssKelvara: no plug-in named \"%s\"; showing the stored choice\n",
                  pluginChoice_.c_str());
     pluginChoice_.clear();
   }
-  return session_->startPlugin(settings, root, &sink_, width, height);
+  return session_->startPlugin(settings, root, width, height);
 }
 
 void TFormMain::followForeignWindow() {
@@ -237,7 +245,7 @@ void TFormMain::followForeignWindow() {
     Close();
     return;
   }
-  if (session_ && session_->pluginHandle() != 0)
+  if (session_ && session_->plugin())
     startPlugin(SettingsFile(), foreign_->width(), foreign_->height());
 }
 
@@ -247,15 +255,37 @@ void TFormMain::TimerRendererTimer() {
   if (statistics_.lastTickMs >= 0)
     statistics_.longestGapMs = std::max(statistics_.longestGapMs, now - statistics_.lastTickMs);
   statistics_.lastTickMs = now;
-  if (!session_ || session_->pluginHandle() == 0) return;
+  if (!session_ || !session_->plugin()) return;
   try {
-    BASS_SFX_PluginRender(session_->pluginHandle(), session_->captureChannel(), nullptr);
-    statistics_.pluginMs += engine::lastFrameTiming().pluginMs;
-    statistics_.pluginCpuMs += engine::lastFrameTiming().pluginCpuMs;
-    if (!statistics_.firstFrameReported && sink_.framesShown() > 0) reportFirstFrame();
+    // The plug-in draws in its own process; a frame still being drawn merges this tick.
+    session_->plugin()->requestFrame(session_->captureChannel());
   } catch (...) {
     // A failed frame is dropped; the next tick tries again.
   }
+  dropFailedPlugin();
+}
+
+void TFormMain::showDrawnFrame(int waitMs) {
+  isolation::PluginProcess& plugin = *session_->plugin();
+  try {
+    if (plugin.collectFrame(&sink_, waitMs)) {
+      statistics_.pluginMs += plugin.lastPluginMs();
+      if (!statistics_.firstFrameReported) reportFirstFrame();
+    }
+  } catch (...) {
+  }
+  dropFailedPlugin();
+}
+
+void TFormMain::dropFailedPlugin() {
+  isolation::PluginProcess* plugin = session_->plugin();
+  if (!plugin || plugin->running()) return;
+  // A plug-in that crashed or stopped answering is gone for this run; the screen stays covered,
+  // black, until input ends the saver as usual.
+  std::fprintf(stderr, "ssKelvara: plug-in \"%s\" %s; the saver goes on black\n",
+               plugin->name().c_str(), plugin->dropReason().c_str());
+  session_->freePlugin();
+  paintBlack(window_);
 }
 
 void TFormMain::reportFirstFrame() {
@@ -271,6 +301,8 @@ void TFormMain::reportFirstFrame() {
                s.pluginStartedMs - s.captureOpenedMs, firstFrameMs - s.pluginStartedMs);
 }
 
+// The plug-in renders in its own process: this process's processor time is the saver's own
+// (pluginCpuMs counts only plug-ins drawn in this process).
 void TFormMain::reportStatistics() const {
   if (!statisticsWanted() || statistics_.startedMs == 0) return;
   const double wallMs = static_cast<double>(nowMs() - statistics_.startedMs);

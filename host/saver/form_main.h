@@ -4,8 +4,12 @@
 // plug-in. From then on it draws a frame every 33 ms until a key, a mouse movement of more than
 // five pixels or a change of the active window ends it.
 //
-// Everything runs on the main thread: events and the render timer are taken in turn by run(),
-// so frames never overlap; a slow frame delays the next tick instead of queueing several.
+// Everything of the saver runs on the main thread: events and the render timer are taken in turn
+// by run(). The plug-in draws in a process of its own (isolation::PluginProcess): the loop asks
+// for a frame at each tick and shows it when it is drawn, one at a time, so frames never overlap
+// and a slow frame merges the ticks it covers. Events are looked at every few milliseconds even
+// while a plug-in never finishes its frame; one that crashes or takes over 2 s for a frame is
+// dropped and the saver goes on black.
 //
 // In hack mode the form draws into a window a screen-saver daemon owns: the daemon owns input and
 // unblanking, so only SDL_QUIT (SIGTERM, SIGINT) ends it; the picture follows the window's size,
@@ -60,6 +64,10 @@ class TFormMain {
 
  private:
   void Start();
+  // Waits up to waitMs for the frame being drawn and shows it.
+  void showDrawnFrame(int waitMs);
+  // After a crash or a frame over the limit: the plug-in is freed and the window painted black.
+  void dropFailedPlugin();
   void handleWindowEvent(const SDL_Event& event);
   void reportStatistics() const;
   void reportFirstFrame();

@@ -1,5 +1,7 @@
 #include "saver_session.h"
 
+#include <cstdio>
+
 #include "audio/bass.h"
 #include "chosen_plugin.h"
 #include "settings/wasapi_devices.h"
@@ -42,8 +44,8 @@ CaptureChoice readCaptureChoice(const SettingsFile& file) {
 }
 
 SaverSession::~SaverSession() {
-  // The plug-in goes first: freeing it saves its settings and stops it reading the capture.
-  BASS_SFX_PluginFree(plugin_);
+  // The plug-in goes first: ending it saves its settings.
+  plugin_.reset();
   BASS_ChannelStop(channel_);
 }
 
@@ -76,24 +78,23 @@ std::string SaverSession::openCapture(const CaptureChoice& choice, void* window)
 }
 
 bool SaverSession::startPlugin(const SettingsFile& file, const std::string& pluginRoot,
-                               engine::PixelSink* window, int width, int height) {
-  BASS_SFX_PluginFree(plugin_);
-  plugin_ = 0;
-  const std::optional<HSFX> opened = openChosenPlugin(file, pluginRoot, window, width, height);
+                               int width, int height) {
+  plugin_.reset();
+  std::string error;
+  auto opened = openChosenPlugin(file, pluginRoot, width, height, error);
   if (!opened) return true;
-  plugin_ = *opened;
-  if (plugin_ == 0) return false;
-  BASS_SFX_PluginStart(plugin_);
-  return true;
+  plugin_ = std::move(*opened);
+  if (!plugin_) std::fprintf(stderr, "ssKelvara: cannot start the plug-in: %s\n", error.c_str());
+  return plugin_ != nullptr;
 }
 
-bool SaverSession::startPluginFile(const std::string& fileName, engine::PixelSink* window,
-                                   int width, int height) {
-  BASS_SFX_PluginFree(plugin_);
-  plugin_ = BASS_SFX_PluginCreateW(fileName.c_str(), window, width, height, 0);
-  if (plugin_ == 0) return false;
-  BASS_SFX_PluginStart(plugin_);
-  return true;
+bool SaverSession::startPluginFile(const std::string& fileName, int width, int height) {
+  plugin_.reset();
+  std::string error;
+  plugin_ = isolation::PluginProcess::start(fileName, width, height, error);
+  if (!plugin_)
+    std::fprintf(stderr, "ssKelvara: cannot start %s: %s\n", fileName.c_str(), error.c_str());
+  return plugin_ != nullptr;
 }
 
 }  // namespace host

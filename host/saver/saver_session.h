@@ -18,9 +18,10 @@
 // settings) and then stops the recording channel; recording and output stay open for the
 // program to close.
 #include <cstdint>
+#include <memory>
 #include <string>
 
-#include "engine/bass_sfx.h"
+#include "plugin_process.h"
 #include "settings/settings_file.h"
 
 namespace host {
@@ -53,25 +54,28 @@ class SaverSession {
   // still the WASAPI one, which then stays silent), otherwise an empty text.
   std::string openCapture(const CaptureChoice& choice, void* window);
 
-  // Creates and starts the chosen plug-in of `pluginRoot` in `window`, width x height pixels.
-  // True also when no plug-in is listed at all (the saver stays black); false when the chosen
-  // one cannot be created: the caller shows PluginStartErrorMessage.
-  bool startPlugin(const SettingsFile& file, const std::string& pluginRoot,
-                   engine::PixelSink* window, int width, int height);
+  // Starts the chosen plug-in of `pluginRoot`, in a process of its own, for a width x height
+  // picture; its frames are asked for and shown through plugin(). True also when no plug-in is
+  // listed at all (the saver stays black); false when the chosen one cannot be created: the
+  // caller shows PluginStartErrorMessage.
+  bool startPlugin(const SettingsFile& file, const std::string& pluginRoot, int width,
+                   int height);
 
-  // Creates and starts the plug-in file `fileName` instead (a choice from the command line);
-  // false when it cannot be created.
-  bool startPluginFile(const std::string& fileName, engine::PixelSink* window, int width,
-                       int height);
+  // Starts the plug-in file `fileName` instead (a choice from the command line); false when it
+  // cannot be created.
+  bool startPluginFile(const std::string& fileName, int width, int height);
+
+  // Ends the running plug-in (after it failed: the saver goes on without one).
+  void freePlugin() { plugin_.reset(); }
 
   // 0, a recording channel, or BASS_WASAPI_CHANNEL.
   uint32_t captureChannel() const { return channel_; }
-  // The running plug-in; 0: none.
-  HSFX pluginHandle() const { return plugin_; }
+  // The running plug-in; null: none.
+  isolation::PluginProcess* plugin() const { return plugin_.get(); }
 
  private:
   uint32_t channel_ = 0;
-  HSFX plugin_ = 0;
+  std::unique_ptr<isolation::PluginProcess> plugin_;
 };
 
 }  // namespace host

@@ -4,8 +4,12 @@
 
 #include <string_view>
 
+#include <cstdio>
+
 #include "engine/bass_sfx.h"
 #include "platform/file_search.h"
+#include "plugin_probe.h"
+#include "settings/scan_cache.h"
 
 namespace host {
 
@@ -19,7 +23,8 @@ const std::vector<PluginFolder> PluginFolders = {
 std::string pluginRoot(const std::string& programFolder) { return programFolder + "Plugins/"; }
 
 std::optional<PluginEntry> describePluginFile(const PluginFolder& folder,
-                                              const std::string& fileName) {
+                                              const std::string& fileName,
+                                              PluginScanCache* cache) {
   if (folder.winampKind) {
     std::string caption = fileName.substr(fileName.find_last_of('/') + 1);
     if (const size_t dot = caption.find_last_of('.'); dot != std::string::npos) caption.erase(dot);
@@ -28,23 +33,35 @@ std::optional<PluginEntry> describePluginFile(const PluginFolder& folder,
   // Loading opens the file: a named pipe or device in the folder would block the scan.
   struct stat status {};
   if (stat(fileName.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
-  const HSFX handle = BASS_SFX_PluginCreateW(fileName.c_str(), nullptr, 100, 100, 0);
-  if (handle == 0) return std::nullopt;
-  std::optional<PluginEntry> entry;
-  const char* name = BASS_SFX_PluginGetNameW(handle);
-  if (name && *name) entry = PluginEntry{name, BASS_SFX_PluginGetType(handle), fileName};
-  BASS_SFX_PluginFree(handle);
-  return entry;
+  // Opened in a process of its own: a file whose loading crashes or hangs is left out and the
+  // walk goes on. What a file showed is kept until it changes.
+  const FileStamp stamp{status.st_size,
+                        int64_t{status.st_mtim.tv_sec} * 1000000000 + status.st_mtim.tv_nsec};
+  std::optional<isolation::PluginProbe> probe;
+  if (cache) probe = cache->find(fileName, stamp);
+  if (!probe) {
+    probe = isolation::probePlugin(fileName);
+    if (cache) cache->store(fileName, stamp, *probe);
+    using Outcome = isolation::PluginProbe::Outcome;
+    if (probe->outcome == Outcome::Crashed || probe->outcome == Outcome::TimedOut ||
+        probe->outcome == Outcome::NotProbed)
+      std::fprintf(stderr, "ssKelvara: plug-in file %s left out: %s\n", fileName.c_str(),
+                   probe->problem.c_str());
+  }
+  if (probe->outcome != isolation::PluginProbe::Outcome::Usable || probe->name.empty())
+    return std::nullopt;
+  return PluginEntry{probe->name, probe->kind, fileName};
 }
 
 void scanPluginFolders(TFilesProcess& walker, const std::string& root,
                        const std::function<bool(const PluginEntry&)>& listed) {
   const PluginFolder* current = nullptr;
   bool ended = false;
+  PluginScanCache cache;
   walker.FileProcessCallback = [&](TFilesProcess*, const std::string& fileName, int64_t,
                                    bool& abort) {
     try {
-      if (const auto entry = describePluginFile(*current, fileName)) ended = !listed(*entry);
+      if (const auto entry = describePluginFile(*current, fileName, &cache)) ended = !listed(*entry);
     } catch (...) {
       // A file that cannot be listed is left out.
     }
@@ -62,6 +79,9 @@ void scanPluginFolders(TFilesProcess& walker, const std::string& root,
     }
   }
   walker.FileProcessCallback = nullptr;
+  if (!cache.save())
+    std::fprintf(stderr, "ssKelvara: cannot write the plug-in list cache %s\n",
+                 PluginScanCache::defaultFile().c_str());
 }
 
 const PluginFolder* scannedFolderOf(const std::string& root, const std::string& fileName) {

@@ -4,7 +4,9 @@
 // plug-in by name.
 //
 // Everything runs on the caller's thread. Files other than Winamp-kind ones are opened through
-// the plug-in engine (engine/bass_sfx.h), which makes each one's folder the current directory.
+// the plug-in engine in a process of their own (isolation/plugin_probe.h), so that a file that
+// crashes or hangs while loading is only left out; what each file showed is cached
+// (settings/scan_cache.h).
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -35,14 +37,18 @@ struct PluginEntry {
 
 // Lists one file of `folder`. A Winamp-kind file is listed by its file name without folder and
 // without its last extension (ELF files carry no version information); any other file is loaded
-// once through the engine for its name and kind, and freed again. Nothing when the file is not a
-// regular file, does not load or has an empty name.
+// once through the engine for its name and kind (unless `cache` knows the file unchanged), in a
+// process of its own. Nothing when the file is not a regular file, does not load (or crashes or
+// hangs loading) or has an empty name.
+class PluginScanCache;
 std::optional<PluginEntry> describePluginFile(const PluginFolder& folder,
-                                              const std::string& fileName);
+                                              const std::string& fileName,
+                                              PluginScanCache* cache = nullptr);
 
 // The scan: walks the folders under `root` in order with `walker` (sub-folders before a folder's
 // own files) and hands every listed plug-in to `listed`, which returns false to end the scan
-// there. One folder's failure does not stop the scan of the next.
+// there. One folder's failure does not stop the scan of the next. Reads and updates the scan
+// cache.
 void scanPluginFolders(TFilesProcess& walker, const std::string& root,
                        const std::function<bool(const PluginEntry&)>& listed);
 

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <strings.h>
 
-#include "engine/bass_sfx.h"
+#include "plugin_probe.h"
 
 #include "platform/app_folders.h"
 
@@ -31,15 +31,11 @@ std::vector<PluginFile> findPluginFiles(const std::string& pluginRoot) {
 std::string defaultPluginRoot() { return platform::programFolder() + "Plugins"; }
 
 std::string displayName(const std::string& path, std::string& error) {
-  const fs::path folder = fs::current_path();
-  const HSFX handle = BASS_SFX_PluginCreateW(path.c_str(), nullptr, 1, 1, 0);
-  const char* name = BASS_SFX_PluginGetNameW(handle);
-  std::string result = name ? name : "";
-  if (!handle) error = engine::lastError();
-  else if (result.empty()) error = "\"" + path + "\" loads but gives no plug-in name";
-  BASS_SFX_PluginFree(handle);
-  fs::current_path(folder);
-  return result;
+  // Opened in a process of its own: a file that crashes or hangs while loading is refused.
+  const isolation::PluginProbe probe = isolation::probePlugin(path);
+  if (probe.outcome != isolation::PluginProbe::Outcome::Usable) error = probe.problem;
+  else if (probe.name.empty()) error = "\"" + path + "\" loads but gives no plug-in name";
+  return probe.name;
 }
 
 std::string resolvePlugin(const std::string& nameOrPath, const std::string& pluginRoot,

@@ -39,6 +39,7 @@ class Program : public ::testing::Test {
     environment_["DISPLAY"] = xvfb_->display();
     environment_["WAYLAND_DISPLAY"] = "";
     environment_["XDG_CONFIG_HOME"] = home_.path() + "/config";
+    environment_["XDG_CACHE_HOME"] = home_.path() + "/cache";
     environment_["XDG_RUNTIME_DIR"] = home_.path();  // a lock of this test's own
     environment_["LSAN_OPTIONS"] = "suppressions=" LSAN_SUPPRESSIONS;
     environment_["NO_AT_BRIDGE"] = "1";  // no accessibility bus on a test display

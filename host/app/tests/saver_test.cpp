@@ -327,4 +327,116 @@ TEST_F(Saver, WithoutPluginsTheSaverIsBlackAndEndsOnAKey) {
   EXPECT_EQ(ended.output.find("Error while starting"), std::string::npos) << ended.output;
 }
 
+// The program with its own Plugins/ folder holding the given plug-in files (paths of built
+// files), all in "Sonique Plugins".
+fs::path programWithPlugins(const std::string& home, const std::vector<std::string>& plugins) {
+  const fs::path program = fs::path(home) / "program";
+  const fs::path folder = program / "Plugins" / "Sonique Plugins";
+  fs::create_directories(folder);
+  fs::copy_file(SSKELVARA_PATH, program / "ssKelvara");
+  for (const std::string& plugin : plugins) fs::copy_file(plugin, folder / fs::path(plugin).filename());
+  return program / "ssKelvara";
+}
+
+std::string faultyPlugin(const char* name) {
+  return std::string(FAULTY_PLUGIN_DIR) + "/" + name + ".svp";
+}
+
+// Plug-in files that crash, abort or hang while loading lie beside a good one: the dialog opens
+// and the saver runs the good one; what the scan learnt is cached for the next start.
+TEST_F(Saver, FaultyFilesInThePluginFolderCostOnlyThemselves) {
+  const fs::path program = programWithPlugins(
+      home_.path(), {GRAMBEL_PATH, faultyPlugin("CrashInQuery"), faultyPlugin("AbortInQuery"),
+                     faultyPlugin("HangInQuery")});
+  auto dialog = std::make_unique<ChildProcess>(std::vector<std::string>{program.string(), "/c"},
+                                               environment_);
+  const auto window = view_->waitForWindow("Kelvara Settings", WindowLimit);
+  ASSERT_TRUE(window) << dialog->wait(1ms).output;
+  view_->requestClose(*window);
+  const ProgramResult closed = dialog->wait(QuickExit);
+  ASSERT_TRUE(closed.finished);
+  EXPECT_EQ(closed.status, 0) << closed.output;
+  for (const char* faulty : {"CrashInQuery", "AbortInQuery", "HangInQuery"})
+    EXPECT_NE(closed.output.find(std::string(faulty) + ".svp left out"), std::string::npos)
+        << faulty << " in:\n" << closed.output;
+  std::ifstream cache(home_.path() + "/cache/Vantrel/Kelvara/plugin-scan.cache");
+  const std::string cached((std::istreambuf_iterator<char>(cache)), {});
+  EXPECT_NE(cached.find("Grambel.svp\t"), std::string::npos) << cached;
+  EXPECT_NE(cached.find("HangInQuery.svp\t"), std::string::npos) << cached;
+
+  writeSettings("ActivePlugin=Grambel\n");
+  auto music = playMusic();
+  movePointer(10, 10);
+  auto saver = std::make_unique<ChildProcess>(std::vector<std::string>{program.string(), "/s"},
+                                              environment_);
+  int width = 0, height = 0;
+  EXPECT_FALSE(isBlack(waitForPicture(width, height))) << saver->wait(1ms).output;
+  view_->pressKey(0);
+  const ProgramResult ended = saver->wait(QuickExit);
+  ASSERT_TRUE(ended.finished);
+  EXPECT_EQ(ended.status, 0) << ended.output;
+  EXPECT_EQ(ended.output.find("left out"), std::string::npos) << "the cache answered: " << ended.output;
+}
+
+// The chosen plug-in never returns from its 10th frame: a key still ends the saver at once.
+TEST_F(Saver, AKeyEndsTheSaverWhileThePluginHangs) {
+  const fs::path program = programWithPlugins(home_.path(), {faultyPlugin("HangInFrame10")});
+  writeSettings("ActivePlugin=Hang In Frame 10\n");
+  environment_["KELVARA_SAVER_STATISTICS"] = "1";  // counts the frames shown
+  movePointer(10, 10);
+  auto saver = std::make_unique<ChildProcess>(std::vector<std::string>{program.string(), "/s"},
+                                              environment_);
+  const auto window = view_->waitForWindow("FormMain", WindowLimit);
+  ASSERT_TRUE(window) << saver->wait(1ms).output;
+  int width = 0, height = 0;
+  ASSERT_FALSE(isBlack(waitForPicture(width, height))) << saver->wait(1ms).output;
+  // Nine frames take 0.3 s; the hang is dropped 2 s after the 10th frame was asked for.
+  std::this_thread::sleep_for(500ms);
+  ASSERT_TRUE(saver->running());
+  const auto pressed = std::chrono::steady_clock::now();
+  view_->pressKey(0);
+  // The user sees the saver end when its window goes; the process then tidies up (a sanitizer
+  // build checks for leaks on the way out, which takes seconds on a busy machine).
+  while (view_->windowExists(*window) && std::chrono::steady_clock::now() - pressed < QuickExit)
+    std::this_thread::sleep_for(10ms);
+  const auto took = std::chrono::steady_clock::now() - pressed;
+  const ProgramResult ended = saver->wait(QuickExit);
+  ASSERT_TRUE(ended.finished);
+  EXPECT_EQ(ended.status, 0) << ended.output;
+  EXPECT_LT(took, 1s) << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+  EXPECT_NE(ended.output.find(", frames 9,"), std::string::npos)
+      << "the key came while the plug-in hung in its 10th frame: " << ended.output;
+  EXPECT_EQ(ended.output.find("goes on black"), std::string::npos)
+      << "the key came before the hang was dropped: " << ended.output;
+}
+
+// The chosen plug-in crashes in its 10th frame: the saver keeps the screen covered, black, and
+// ends on a key as usual.
+TEST_F(Saver, APluginThatCrashesLeavesABlackSaverThatEndsOnAKey) {
+  const fs::path program = programWithPlugins(home_.path(), {faultyPlugin("CrashInFrame10")});
+  writeSettings("ActivePlugin=Crash In Frame 10\n");
+  movePointer(10, 10);
+  auto saver = std::make_unique<ChildProcess>(std::vector<std::string>{program.string(), "/s"},
+                                              environment_);
+  const auto window = view_->waitForWindow("FormMain", WindowLimit);
+  ASSERT_TRUE(window) << saver->wait(1ms).output;
+  // Wait for the crash to be seen (the sanitizer's report in the plug-in's process takes time).
+  int width = 0, height = 0;
+  bool black = false;
+  for (int i = 0; i < 50 && !black; ++i) {
+    std::this_thread::sleep_for(200ms);
+    black = i > 5 && isBlack(view_->grabScreen(width, height));
+  }
+  std::this_thread::sleep_for(1s);
+  EXPECT_TRUE(saver->running()) << "the saver survives the plug-in";
+  EXPECT_TRUE(view_->windowExists(*window)) << "the screen stays covered";
+  EXPECT_TRUE(isBlack(view_->grabScreen(width, height)));
+  view_->pressKey(0);
+  const ProgramResult ended = saver->wait(QuickExit);
+  ASSERT_TRUE(ended.finished);
+  EXPECT_EQ(ended.status, 0) << ended.output;
+  EXPECT_NE(ended.output.find("\"Crash In Frame 10\" "), std::string::npos) << ended.output;
+  EXPECT_NE(ended.output.find("goes on black"), std::string::npos) << ended.output;
+}
+
 }  // namespace

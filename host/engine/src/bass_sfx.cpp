@@ -16,6 +16,7 @@
 #include "engine/after_effect.h"
 #include "engine/audio_source.h"
 #include "engine/frame_analyzer.h"
+#include "engine/frame_steps.h"
 #include "engine/frame_timing.h"
 #include "platform/app_folders.h"
 #include "platform/text_file.h"
@@ -131,6 +132,40 @@ std::string pluginSettingsFile() { return platform::settingsFolder() + "Plugins.
 
 FrameTiming lastFrameTiming() { return state().lastTiming; }
 
+HostQuery* hostQuery() { return state().hostQuery; }
+
+uint32_t pluginRequiredData(HSFX handle) {
+  PluginInstance* plugin = find(handle);
+  return plugin ? plugin->library->descriptor().requiredData : 0;
+}
+
+void prepareFrame(FrameAnalyzer& analyzer, uint32_t channel, uint32_t requiredData,
+                  FrameData& frame) {
+  frame.milliseconds = state().clock ? state().clock() : defaultClock();
+  float samples[2 * WaveformSamples] = {};
+  if (AudioSource* source = findChannel(channel)) source->latestSamples(samples, WaveformSamples);
+  analyzer.analyse(samples, requiredData, frame);
+}
+
+int32_t renderPlugin(HSFX handle, uint32_t* pixels, int width, int height, int pitch,
+                     FrameData& frame) {
+  PluginInstance* plugin = find(handle);
+  if (!plugin) return 0;
+  start(*plugin);
+  return plugin->library->descriptor().render(pixels, width, height, pitch, &frame);
+}
+
+void showPicture(uint32_t* pixels, int pitch, int width, int height, bool fade, PixelSink* sink) {
+  int destinationPitch = 0;
+  uint32_t* destination = sink ? sink->beginFrame(width, height, &destinationPitch) : nullptr;
+  if (destination) {
+    presentPicture(pixels, pitch, destination, destinationPitch, width, height, fade);
+    sink->endFrame();
+  } else if (fade) {
+    fadePicture(pixels, pitch, width, height);
+  }
+}
+
 }  // namespace engine
 
 using namespace engine;
@@ -187,10 +222,7 @@ bool BASS_SFX_PluginRender(HSFX handle, uint32_t channel, PixelSink* target) {
 
   auto phase = std::chrono::steady_clock::now();
   FrameData frame;
-  frame.milliseconds = state().clock ? state().clock() : defaultClock();
-  float samples[2 * WaveformSamples] = {};
-  if (AudioSource* source = findChannel(channel)) source->latestSamples(samples, WaveformSamples);
-  plugin->analyzer.analyse(samples, descriptor.requiredData, frame);
+  prepareFrame(plugin->analyzer, channel, descriptor.requiredData, frame);
   timing.audioMs = millisecondsSince(phase);
 
   PixelSink* sink = target ? target : plugin->window;

@@ -3,10 +3,14 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <fstream>
 #include <filesystem>
 
 #include "engine/bass_sfx.h"
 #include "plugin_harness.h"
+#include "plugin_probe.h"
 #include "platform/file_search.h"
 #include "settings_fixture.h"
 
@@ -152,6 +156,64 @@ TEST(PluginFolders, ScannedFolderOfAcceptsOnlyWhatTheScanFinds) {
     const host::PluginFolder* folder = host::scannedFolderOf(root, c.file);
     EXPECT_EQ(folder ? folder->subFolder : "(none)", std::string(c.folder ? c.folder : "(none)"))
         << c.file;
+  }
+}
+
+// Plug-in files that crash, abort or hang while loading lie beside good ones: the scan lists the
+// good ones, and the second scan takes what it learnt from the cache instead of opening the
+// files again, until a file changes. A damaged cache is ignored and written anew.
+TEST_F(PluginScan, FaultyFilesAreLeftOutAndWhatWasLearntIsCached) {
+  const std::string good = std::string(KELVARA_PLUGIN_TREE) + "/Sonique Plugins/Grambel.svp";
+  copyPluginFile(good, "Sonique Plugins/Grambel.svp");
+  for (const char* faulty : {"CrashInQuery", "AbortInQuery", "HangInQuery"})
+    copyPluginFile(std::string(FAULTY_PLUGIN_DIR) + "/" + faulty + ".svp",
+                   std::string("Sonique Plugins/") + faulty + ".svp");
+  copyPluginFile(std::string(FAULTY_PLUGIN_DIR) + "/CrashInFrame10.svp",
+                 "BassBox Plugins/CrashInFrame10.dll");
+  const auto captions = [](const host::TFormSettings& form) {
+    std::vector<std::string> names;
+    for (const auto& item : form.ListViewPlugins.Items) names.push_back(item.Caption);
+    return names;
+  };
+  const std::vector<std::string> expected = {descriptorName(good), "Crash In Frame 10"};
+
+  auto started = std::chrono::steady_clock::now();
+  EXPECT_EQ(captions(*openForm()), expected);
+  const auto firstScan = std::chrono::steady_clock::now() - started;
+  EXPECT_GE(firstScan, std::chrono::milliseconds(isolation::ProbeLimitMs)) << "the hang was waited for";
+  const std::string cacheFile = root + "/cache/Vantrel/Kelvara/plugin-scan.cache";
+  ASSERT_TRUE(fs::exists(cacheFile));
+
+  started = std::chrono::steady_clock::now();
+  EXPECT_EQ(captions(*openForm()), expected);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, firstScan / 2) << "no file was opened again";
+
+  // What the cache says is what the list shows, as long as size and time match.
+  const auto readCache = [&] {
+    std::ifstream in(cacheFile, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  std::string cached = readCache();
+  const size_t name = cached.find("\tCrash In Frame 10\n");
+  ASSERT_NE(name, std::string::npos) << cached;
+  cached.replace(name, std::strlen("\tCrash In Frame 10\n"), "\tName From The Cache\n");
+  std::ofstream(cacheFile, std::ios::binary) << cached;
+  EXPECT_EQ(captions(*openForm()), (std::vector<std::string>{descriptorName(good), "Name From The Cache"}));
+
+  // A changed file is opened again.
+  const fs::path changed = programFolder + "Plugins/BassBox Plugins/CrashInFrame10.dll";
+  fs::last_write_time(changed, fs::last_write_time(changed) + std::chrono::seconds(2));
+  EXPECT_EQ(captions(*openForm()), expected);
+
+  // Damaged caches: ignored, the files opened again, the cache rewritten whole. (Without the
+  // hanging file, which has been shown already: each of its openings takes the whole limit.)
+  fs::remove(programFolder + "Plugins/Sonique Plugins/HangInQuery.svp");
+  for (const std::string& damage : {cached.substr(0, cached.size() / 2),
+                                     std::string("Kelvara plug-in scan 1\n/a\tx\t1\tusable\t0\t0\tA\n")}) {
+    std::ofstream(cacheFile, std::ios::binary | std::ios::trunc) << damage;
+    EXPECT_EQ(captions(*openForm()), expected) << damage;
+    EXPECT_NE(readCache().find("\tCrash In Frame 10\n"), std::string::npos) << "rewritten";
+    EXPECT_EQ(readCache().find("\tName From The Cache"), std::string::npos);
   }
 }
 

@@ -23,6 +23,11 @@ SettingsFixture::SettingsFixture() {
     savedConfigHome_ = home;
   }
   setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
+  if (const char* cache = std::getenv("XDG_CACHE_HOME")) {
+    hadCacheHome_ = true;
+    savedCacheHome_ = cache;
+  }
+  setenv("XDG_CACHE_HOME", (root + "/cache").c_str(), 1);
 
   // Two recording devices; the default one has its second input on. WASAPI: the microphone
   // (default source), a disabled device, the monitor of the default output (default, later).
@@ -46,6 +51,11 @@ SettingsFixture::~SettingsFixture() {
     setenv("XDG_CONFIG_HOME", savedConfigHome_.c_str(), 1);
   } else {
     unsetenv("XDG_CONFIG_HOME");
+  }
+  if (hadCacheHome_) {
+    setenv("XDG_CACHE_HOME", savedCacheHome_.c_str(), 1);
+  } else {
+    unsetenv("XDG_CACHE_HOME");
   }
   std::error_code ignored;
   fs::remove_all(root, ignored);

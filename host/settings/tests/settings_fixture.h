@@ -1,5 +1,6 @@
 #pragma once
-// A settings dialog over a fake audio layer, a temporary settings folder ($XDG_CONFIG_HOME) and
+// A settings dialog over a fake audio layer, temporary settings and cache folders
+// ($XDG_CONFIG_HOME, $XDG_CACHE_HOME) and
 // a temporary program folder whose Plugins/ tree the test fills.
 #include <gtest/gtest.h>
 
@@ -36,6 +37,8 @@ class SettingsFixture : public ::testing::Test {
   std::unique_ptr<audio::ScopedBackend> use_;
   std::string savedConfigHome_;
   bool hadConfigHome_ = false;
+  std::string savedCacheHome_;
+  bool hadCacheHome_ = false;
 };
 
 }  // namespace host_testing

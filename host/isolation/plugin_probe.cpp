@@ -1,0 +1,69 @@
+#include "plugin_probe.h"
+
+#include <sys/socket.h>
+
+#include <cstring>
+
+#include "engine/bass_sfx.h"
+#include "engine/frame_steps.h"
+#include "forked_child.h"
+#include "plugin_messages.h"
+
+namespace isolation {
+
+uint32_t loadAndAnswer(const char* file, int width, int height, int socket) {
+  LoadAnswer answer;
+  const HSFX handle = BASS_SFX_PluginCreateW(file, nullptr, width, height, 0);
+  const char* name = handle ? BASS_SFX_PluginGetNameW(handle) : nullptr;
+  if (handle) {
+    answer.type = 'H';
+    answer.kind = BASS_SFX_PluginGetType(handle);
+    answer.requiredData = engine::pluginRequiredData(handle);
+    std::strncpy(answer.text, name ? name : "", sizeof answer.text - 1);
+  } else {
+    answer.type = 'F';
+    std::strncpy(answer.text, engine::lastError().c_str(), sizeof answer.text - 1);
+  }
+  send(socket, &answer, sizeof answer, MSG_NOSIGNAL);
+  return handle;
+}
+
+PluginProbe probePlugin(const std::string& file, int limitMs) {
+  PluginProbe probe;
+  auto child = ForkedChild::start([&](int socket) {
+    loadAndAnswer(file.c_str(), 1, 1, socket);
+    return 0;
+  });
+  if (!child) {
+    probe.problem = std::string("cannot start a process to open it: ") + std::strerror(errno);
+    return probe;
+  }
+  LoadAnswer answer;
+  size_t size = 0;
+  switch (child->receive(&answer, sizeof answer, size, limitMs)) {
+    case ForkedChild::Received::Message:
+      if (size == sizeof answer && answer.type == 'H') {
+        probe.outcome = PluginProbe::Outcome::Usable;
+        answer.text[sizeof answer.text - 1] = 0;
+        probe.name = answer.text;
+        probe.kind = answer.kind;
+        probe.requiredData = answer.requiredData;
+      } else {
+        probe.outcome = PluginProbe::Outcome::Refused;
+        answer.text[sizeof answer.text - 1] = 0;
+        probe.problem = answer.text[0] ? answer.text : "not a plug-in";
+      }
+      break;
+    case ForkedChild::Received::TimedOut:
+      probe.outcome = PluginProbe::Outcome::TimedOut;
+      probe.problem = "no answer within " + std::to_string(limitMs) + " ms while loading it";
+      break;
+    case ForkedChild::Received::Gone:
+      probe.outcome = PluginProbe::Outcome::Crashed;
+      probe.problem = "loading it " + child->exitDescription();
+      break;
+  }
+  return probe;
+}
+
+}  // namespace isolation

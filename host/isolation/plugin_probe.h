@@ -1,0 +1,30 @@
+#pragma once
+// Opens a plug-in file in a process of its own, as the engine does (library load, QueryModule),
+// to learn its display name and kind. A file whose loading crashes, aborts or hangs costs that
+// file only.
+#include <cstdint>
+#include <string>
+
+namespace isolation {
+
+// Loading and QueryModule take milliseconds; the limit leaves room for a busy machine.
+inline constexpr int ProbeLimitMs = 3000;
+
+struct PluginProbe {
+  enum class Outcome {
+    Usable,     // name, kind and requiredData are set
+    Refused,    // the engine does not take it (not a library, no QueryModule, ...)
+    Crashed,    // the process died while loading it
+    TimedOut,   // no answer within the limit
+    NotProbed,  // no process could be started: says nothing about the file
+  };
+  Outcome outcome = Outcome::NotProbed;
+  std::string name;
+  int32_t kind = -1;
+  uint32_t requiredData = 0;
+  std::string problem;  // one line for the user when not usable
+};
+
+PluginProbe probePlugin(const std::string& file, int limitMs = ProbeLimitMs);
+
+}  // namespace isolation

@@ -1,0 +1,89 @@
+#pragma once
+// A plug-in running in a process of its own, drawing into a picture in shared memory. The host
+// keeps the audio side (frame data from its capture) and the screen side (the picture to the
+// window) and never waits on the plug-in longer than it chooses to: a plug-in that crashes, or
+// takes more than FrameLimitMs for a frame, is dropped and its process ended, and the host goes on.
+//
+// One frame at a time: requestFrame hands the frame data over, collectFrame waits for the picture
+// and shows it. The picture is drawn straight into shared memory and copied once, to the sink, as
+// in-process rendering does; the added cost is two messages per frame.
+//
+//   std::string why;
+//   auto plugin = isolation::PluginProcess::start(file, width, height, why);
+//   every tick:      plugin->requestFrame(channel);
+//   while waiting:   plugin->collectFrame(&sink, waitMs);   // shows the frame when it is drawn
+//   if (!plugin->running()) ... plugin->dropReason()
+//
+// All calls from one thread.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/bass_sfx.h"
+#include "engine/frame_analyzer.h"
+#include "forked_child.h"
+
+namespace isolation {
+
+class PluginProcess {
+ public:
+  static constexpr int LoadLimitMs = 3000;         // library load and QueryModule
+  static constexpr int FrameLimitMs = 2000;        // one render
+  static constexpr int FirstFrameLimitMs = 10000;  // settings, initialise and the first render
+  static constexpr int FinishFrameLimitMs = 100;   // a frame still being drawn at the end
+  static constexpr int EndLimitMs = 1000;          // saving settings and de-initialising
+
+  // Loads `file` in a new process for a width x height picture; its settings are loaded and it
+  // is initialised with the first frame. Null with the reason when it is not a usable plug-in
+  // or does not answer.
+  static std::unique_ptr<PluginProcess> start(const std::string& file, int width, int height,
+                                              std::string& error);
+  // Lets the plug-in save its settings and end when it answers within the limits; kills it
+  // otherwise.
+  ~PluginProcess();
+  PluginProcess(const PluginProcess&) = delete;
+  PluginProcess& operator=(const PluginProcess&) = delete;
+
+  const std::string& name() const { return name_; }
+  int width() const { return width_; }
+  int height() const { return height_; }
+
+  // False once the plug-in has been dropped; dropReason says why, in one line.
+  bool running() const { return child_ != nullptr; }
+  const std::string& dropReason() const { return dropReason_; }
+
+  // True while a requested frame has not been shown yet.
+  bool drawing() const { return drawing_; }
+  // Hands the channel's newest audio to the plug-in for its next frame. Nothing while a frame
+  // is being drawn or after a drop.
+  void requestFrame(uint32_t channel);
+  // Waits up to waitMs for the frame being drawn. When it is drawn, shows it on `sink` (which
+  // may be null: then the picture is only kept) and returns true. Drops the plug-in when its
+  // process has died or the frame is over its limit.
+  bool collectFrame(engine::PixelSink* sink, int waitMs);
+
+  // Time inside the plug-in's render for the last frame shown, in ms.
+  double lastPluginMs() const { return lastPluginMs_; }
+
+ private:
+  PluginProcess() = default;
+  void drop(const std::string& reason);
+  void passSongTitle();
+
+  std::unique_ptr<ForkedChild> child_;
+  struct SharedPicture* shared_ = nullptr;
+  size_t sharedBytes_ = 0;
+  uint32_t* pixels_ = nullptr;  // in shared memory; pitch = width
+  int width_ = 0, height_ = 0;
+  std::string name_;
+  uint32_t requiredData_ = 0;
+  engine::FrameAnalyzer analyzer_;
+  bool drawing_ = false;
+  bool firstFrame_ = true;
+  int64_t requestedAtMs_ = 0;
+  double lastPluginMs_ = 0;
+  std::string dropReason_;
+  std::string songTitle_, songAuthor_;
+};
+
+}  // namespace isolation

@@ -1,0 +1,198 @@
+// Plug-ins in processes of their own: opening files that crash, abort or hang, and rendering
+// with plug-ins that fail in their 10th frame, against the plug-ins built for that.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "engine/song_title_query.h"
+#include "plugin_probe.h"
+#include "plugin_process.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using isolation::PluginProbe;
+using isolation::PluginProcess;
+using Clock = std::chrono::steady_clock;
+
+std::string faulty(const std::string& name) { return std::string(FAULTY_PLUGIN_DIR) + "/" + name + ".svp"; }
+
+int64_t msSince(Clock::time_point start) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+}
+
+// Keeps the last frame shown.
+class PictureSink : public engine::PixelSink {
+ public:
+  uint32_t* beginFrame(int width, int height, int* pitch) override {
+    pixels.assign(static_cast<size_t>(width) * height, 0);
+    *pitch = width;
+    return pixels.data();
+  }
+  void endFrame() override { ++frames; }
+  std::vector<uint32_t> pixels;
+  int frames = 0;
+};
+
+TEST(PluginProbeTest, EachFileIsJudgedAloneAndTheCallerSurvives) {
+  const fs::path folder = fs::temp_directory_path() / ("kelvara-probe-" + std::to_string(getpid()));
+  fs::create_directories(folder);
+  std::ofstream(folder / "Text.svp") << "not a library";
+  struct Case {
+    std::string file;
+    PluginProbe::Outcome outcome;
+    const char* nameOrProblem;  // part of the name (usable) or of the problem
+  };
+  const Case cases[] = {
+      {GRAMBEL_PATH, PluginProbe::Outcome::Usable, "Grambel"},
+      {faulty("CrashInFrame10"), PluginProbe::Outcome::Usable, "Crash In Frame 10"},
+      {faulty("CrashInQuery"), PluginProbe::Outcome::Crashed, "signal"},
+      {faulty("AbortInQuery"), PluginProbe::Outcome::Crashed, "signal 6"},
+      {faulty("HangInQuery"), PluginProbe::Outcome::TimedOut, "500 ms"},
+      {(folder / "Text.svp").string(), PluginProbe::Outcome::Refused, "cannot load"},
+      {(folder / "Missing.svp").string(), PluginProbe::Outcome::Refused, "cannot load"},
+  };
+  for (const Case& c : cases) {
+    const auto started = Clock::now();
+    // A sanitizer's report on a crash takes a while: only the hang gets a short limit.
+    const bool hangs = c.outcome == PluginProbe::Outcome::TimedOut;
+    const PluginProbe probe = isolation::probePlugin(c.file, hangs ? 500 : isolation::ProbeLimitMs);
+    EXPECT_EQ(probe.outcome, c.outcome) << c.file << ": " << probe.problem;
+    const std::string& text = c.outcome == PluginProbe::Outcome::Usable ? probe.name : probe.problem;
+    EXPECT_NE(text.find(c.nameOrProblem), std::string::npos) << c.file << ": " << text;
+    EXPECT_LT(msSince(started), isolation::ProbeLimitMs + 2000) << c.file;
+    if (c.outcome == PluginProbe::Outcome::Usable) {
+      EXPECT_EQ(probe.kind, 0) << c.file;
+    }
+  }
+  fs::remove_all(folder);
+}
+
+// Requests frames until the plug-in is dropped or `frames` were shown; every wait of the host is
+// bounded by the wait it asked for.
+int drawFrames(PluginProcess& plugin, PictureSink& sink, int frames, int64_t& longestCallMs) {
+  longestCallMs = 0;
+  int shown = 0;
+  const auto until = Clock::now() + std::chrono::seconds(30);
+  while (plugin.running() && shown < frames && Clock::now() < until) {
+    plugin.requestFrame(0);
+    const auto started = Clock::now();
+    if (plugin.collectFrame(&sink, 20)) ++shown;
+    longestCallMs = std::max(longestCallMs, msSince(started));
+  }
+  return shown;
+}
+
+TEST(PluginProcessTest, APluginThatFailsInItsTenthFrameIsDroppedAndTheHostGoesOn) {
+  struct Case {
+    const char* plugin;
+    const char* reason;
+    int64_t atLeastMs, atMostMs;  // from the 10th request to the drop
+  };
+  const Case cases[] = {
+      {"CrashInFrame10", "signal", 0, 5000},
+      {"HangInFrame10", "more than 2 s", PluginProcess::FrameLimitMs, PluginProcess::FrameLimitMs + 3000},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    auto plugin = PluginProcess::start(faulty(c.plugin), 32, 16, error);
+    ASSERT_TRUE(plugin) << error;
+    PictureSink sink;
+    int64_t longestCallMs = 0;
+    EXPECT_EQ(drawFrames(*plugin, sink, 9, longestCallMs), 9) << c.plugin;
+    ASSERT_EQ(sink.pixels.size(), 32u * 16u);
+    EXPECT_EQ(sink.pixels[0], 0x00406080u) << "the plug-in's picture is shown";
+
+    const auto tenth = Clock::now();
+    EXPECT_EQ(drawFrames(*plugin, sink, 1, longestCallMs), 0) << c.plugin;
+    EXPECT_FALSE(plugin->running()) << c.plugin;
+    EXPECT_NE(plugin->dropReason().find(c.reason), std::string::npos) << plugin->dropReason();
+    EXPECT_GE(msSince(tenth), c.atLeastMs) << c.plugin;
+    EXPECT_LE(msSince(tenth), c.atMostMs) << c.plugin;
+    EXPECT_LE(longestCallMs, 20 + 200) << "the host waited longer than it asked to";
+    EXPECT_EQ(sink.frames, 9);
+    plugin->requestFrame(0);  // after a drop: nothing happens
+    EXPECT_FALSE(plugin->collectFrame(&sink, 5));
+  }
+}
+
+// While a frame hangs, ending the plug-in kills it at once instead of waiting for it.
+TEST(PluginProcessTest, EndingWhileAFrameHangsIsQuick) {
+  std::string error;
+  auto plugin = PluginProcess::start(faulty("HangInFrame10"), 8, 8, error);
+  ASSERT_TRUE(plugin) << error;
+  PictureSink sink;
+  for (int frame = 1; frame <= 10; ++frame) {
+    plugin->requestFrame(0);
+    while (frame < 10 && !plugin->collectFrame(&sink, 100) && plugin->running()) {
+    }
+  }
+  EXPECT_TRUE(plugin->drawing());
+  const auto ending = Clock::now();
+  plugin.reset();
+  EXPECT_LT(msSince(ending), 200 + PluginProcess::FinishFrameLimitMs);
+}
+
+// The plug-in sees the host's frame data, settings file and song, and saves and de-initialises
+// when it is ended in order.
+TEST(PluginProcessTest, RunsThePluginLifecycleAcrossTheProcessBoundary) {
+  const fs::path folder = fs::temp_directory_path() / ("kelvara-lifecycle-" + std::to_string(getpid()));
+  fs::create_directories(folder);
+  const std::string log = (folder / "calls.log").string();
+  setenv("RECORDING_PLUGIN_LOG", log.c_str(), 1);
+  setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
+  engine::SongTitleQuery songs;
+  songs.update(engine::SongTitle{"Night Drive", "The Examples"});
+  engine::setHostQuery(&songs);
+  engine::setClock([] { return 4242u; });
+
+  std::string error;
+  auto plugin = PluginProcess::start(RECORDING_PLUGIN_PATH, 64, 48, error);
+  ASSERT_TRUE(plugin) << error;
+  EXPECT_EQ(plugin->name(), "Recording Plugin");
+  PictureSink sink;
+  int64_t longestCallMs = 0;
+  EXPECT_EQ(drawFrames(*plugin, sink, 3, longestCallMs), 3);
+  EXPECT_EQ(sink.pixels[0], 3u) << "the picture is kept between frames";
+  plugin.reset();
+  engine::setClock({});
+  engine::setHostQuery(nullptr);
+  unsetenv("RECORDING_PLUGIN_LOG");
+  unsetenv("XDG_CONFIG_HOME");
+
+  std::ifstream in(log);
+  std::stringstream calls;
+  calls << in.rdbuf();
+  const std::string text = calls.str();
+  for (const char* expected : {"load ", "initialise cwd=", "query title=Night Drive",
+                               "query author=The Examples", "render 64x48 pitch 64",
+                               "frame ms=4242", "save ", "deinitialise"})
+    EXPECT_NE(text.find(expected), std::string::npos) << expected << " in:\n" << text;
+  EXPECT_LT(text.find("initialise cwd="), text.find("render")) << text;
+  EXPECT_LT(text.rfind("render"), text.find("save ")) << text;
+  fs::remove_all(folder);
+}
+
+TEST(PluginProcessTest, AFileThatIsNoPluginIsRefusedWithTheReason) {
+  struct Case {
+    std::string file;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {faulty("CrashInQuery"), "signal"},
+      {"/nonexistent/Missing.svp", "cannot load"},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    EXPECT_FALSE(PluginProcess::start(c.file, 8, 8, error)) << c.file;
+    EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,59 @@
+/* A plug-in that fails on purpose, for the tests of the host's isolation of plug-ins. Until its
+ * fault it is a plain plug-in that fills the picture with one grey-blue colour. The fault is
+ * chosen at compile time:
+ *   FAULT_IN_QUERY = 1 crash, 2 abort, 3 hang   (in QueryModule)
+ *   FAULT_IN_RENDER = 1 crash, 3 hang           (in the 10th render) */
+#include <signal.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include "visual_plugin.h"
+
+#define FAULT_CRASH 1
+#define FAULT_ABORT 2
+#define FAULT_HANG 3
+
+#ifndef NAME
+#define NAME "Faulty Plugin"
+#endif
+
+static void fail(int fault) {
+  if (fault == FAULT_CRASH) {
+    raise(SIGSEGV); /* as a stray pointer would, also under a sanitizer */
+    _exit(139);
+  }
+  if (fault == FAULT_ABORT) abort();
+  if (fault == FAULT_HANG)
+    for (;;) sleep(1);
+}
+
+static int32_t initialise(void) { return 1; }
+
+static int32_t render(uint32_t *pixels, int32_t width, int32_t height, int32_t pitch,
+                      FrameData *data) {
+  static int frames;
+  (void)data;
+#ifdef FAULT_IN_RENDER
+  if (++frames == 10) fail(FAULT_IN_RENDER);
+#else
+  ++frames;
+#endif
+  for (int32_t y = 0; y < height; ++y)
+    for (int32_t x = 0; x < width; ++x) pixels[y * pitch + x] = 0x00406080u;
+  return 1;
+}
+
+static int32_t settingsNotKept(const char *file) {
+  (void)file;
+  return 1;
+}
+
+static PluginDescriptor descriptor = {1,      NAME, RequireWaveform, initialise, render,
+                                      settingsNotKept, settingsNotKept};
+
+__attribute__((visibility("default"))) PluginDescriptor *QueryModule(void) {
+#ifdef FAULT_IN_QUERY
+  fail(FAULT_IN_QUERY);
+#endif
+  return &descriptor;
+}
