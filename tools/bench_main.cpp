@@ -15,6 +15,7 @@
 #include "common/offline_renderer.h"
 #include "common/plugin_catalog.h"
 #include "engine/after_effect.h"
+#include "engine/audio_source.h"
 #include "engine/bass_sfx.h"
 #include "engine/clip_source.h"
 #include "engine/frame_analyzer.h"
@@ -102,6 +103,73 @@ bool measurePlugin(const tools::RenderJob& job, std::vector<double>& times, std:
   }
 }
 
+// A destination like a window surface: kept between frames, written by the copy of each frame.
+class SurfaceSink : public engine::PixelSink {
+ public:
+  uint32_t* beginFrame(int width, int height, int* pitch) override {
+    pixels_.resize(static_cast<size_t>(width) * height);
+    *pitch = width;
+    return pixels_.data();
+  }
+  void endFrame() override {}
+
+ private:
+  std::vector<uint32_t> pixels_;
+};
+
+double millisecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// What running the plug-in in a process of its own adds to a frame, as the saver shows frames:
+// the frame path (audio, render, copy to the destination) timed with the plug-in in this process
+// and in its own process, frame after frame, at one picture size.
+int measureIsolation(const std::vector<std::string>& plugins, engine::ClipSource& audio,
+                     int width, int height, int frames) {
+  constexpr uint32_t Channel = 0x4B454C01;
+  engine::registerChannel(Channel, &audio);
+  std::printf("| %-28s | %12s | %12s | %12s |\n", "plug-in (median ms/frame)", "in process",
+              "own process", "added");
+  int failures = 0;
+  for (const auto& path : plugins) {
+    const std::string name = std::filesystem::path(path).filename().string();
+    SurfaceSink sink;
+    std::vector<double> inProcess, ownProcess;
+    std::string error;
+    auto isolated = isolation::PluginProcess::start(path, width, height, error);
+    const HSFX handle = BASS_SFX_PluginCreateW(path.c_str(), &sink, width, height, 0);
+    if (!handle || !isolated) {
+      std::printf("| %-28s | not measured: %s\n", name.c_str(),
+                  handle ? error.c_str() : engine::lastError().c_str());
+      BASS_SFX_PluginFree(handle);
+      ++failures;
+      continue;
+    }
+    // Taken in turns, so that both see the same machine load; the first frames start the plug-in.
+    for (int i = -3; i < frames && isolated->running(); ++i) {
+      audio.setTime(DemoStartMs + i * 1000.0 / 30);
+      auto start = std::chrono::steady_clock::now();
+      BASS_SFX_PluginRender(handle, Channel, nullptr);
+      if (i >= 0) inProcess.push_back(millisecondsSince(start));
+      start = std::chrono::steady_clock::now();
+      isolated->requestFrame(Channel);
+      while (isolated->running() && !isolated->collectFrame(&sink, 100)) {
+      }
+      if (i >= 0) ownProcess.push_back(millisecondsSince(start));
+    }
+    BASS_SFX_PluginFree(handle);
+    if (!isolated->running()) {
+      std::printf("| %-28s | not measured: %s\n", name.c_str(), isolated->dropReason().c_str());
+      ++failures;
+      continue;
+    }
+    const double a = summarise(inProcess).median, b = summarise(ownProcess).median;
+    std::printf("| %-28s | %12.3f | %12.3f | %12.3f |\n", name.c_str(), a, b, b - a);
+  }
+  engine::registerChannel(Channel, nullptr);
+  return failures ? 1 : 0;
+}
+
 // Frame data with the FFT, the after-effect and the copy to a destination, without a plug-in.
 Summary measureEngine(engine::ClipSource& audio, int width, int height, int frames) {
   engine::FrameAnalyzer analyzer;
@@ -126,12 +194,18 @@ Summary measureEngine(engine::ClipSource& audio, int width, int height, int fram
 int main(int argc, char** argv) {
   int width = 1920, height = 1080;
   double frames = 200;
+  bool isolationCost = false;
   std::vector<std::string> names;
   for (int i = 1; i < argc; ++i) {
     const std::string option = argv[i];
     if (option == "--help" || option == "-h") {
-      std::printf("usage: kelvara-bench [--size WxH] [--frames N] [plug-in ...]\n");
+      std::printf("usage: kelvara-bench [--size WxH] [--frames N] [--isolation] [plug-in ...]\n"
+                  "  --isolation  what running each plug-in in a process of its own adds per frame\n");
       return 0;
+    }
+    if (option == "--isolation") {
+      isolationCost = true;
+      continue;
     }
     if (option == "--size" && i + 1 < argc) {
       if (!tools::parseSize(argv[++i], width, height)) tools::failUsage(Program, "bad size");
@@ -167,6 +241,7 @@ int main(int argc, char** argv) {
   engine::ClipSource audio(std::move(repeated));
   std::printf("%dx%d, %d frames each, demo music from %.0f s\n\n", width, height,
               static_cast<int>(frames), DemoStartMs / 1000);
+  if (isolationCost) return measureIsolation(plugins, audio, width, height, static_cast<int>(frames));
   std::printf("| %-28s | %8s | %8s | %8s | %8s |\n", "plug-in", "min ms", "median", "max ms", "fps");
   std::printf("|%s|%s|%s|%s|%s|\n", std::string(30, '-').c_str(), std::string(10, '-').c_str(),
               std::string(10, '-').c_str(), std::string(10, '-').c_str(), std::string(10, '-').c_str());

@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -32,10 +34,28 @@ std::string readAll(const fs::path& path) {
   }
 }
 
+std::vector<pid_t> processesWith(const std::string& program, const std::string& argument,
+                                 const std::string& display);
+
 // Process ids whose command line starts with `program` and holds `argument`, on `display` (other
-// test runs may run the same program on displays of their own).
+// test runs may run the same program on displays of their own). Not the processes the program's
+// plug-ins run in: forked copies with the same command line, whose parent is such a process.
 std::vector<pid_t> processesOf(const std::string& program, const std::string& argument,
                                const std::string& display) {
+  std::vector<pid_t> all = processesWith(program, argument, display);
+  std::vector<pid_t> found;
+  for (pid_t pid : all) {
+    const std::string stat = readAll("/proc/" + std::to_string(pid) + "/stat");
+    const size_t close = stat.rfind(')');
+    int parent = 0;
+    if (close != std::string::npos) std::sscanf(stat.c_str() + close + 1, " %*c %d", &parent);
+    if (std::find(all.begin(), all.end(), parent) == all.end()) found.push_back(pid);
+  }
+  return found;
+}
+
+std::vector<pid_t> processesWith(const std::string& program, const std::string& argument,
+                                 const std::string& display) {
   std::vector<pid_t> found;
   for (const auto& entry : fs::directory_iterator("/proc")) {
     const std::string name = entry.path().filename();
