@@ -48,6 +48,7 @@ class ViewerProgram : public ::testing::Test {
     environment_["DISPLAY"] = xvfb_->display();
     environment_["WAYLAND_DISPLAY"] = "";
     environment_["XDG_CONFIG_HOME"] = home_.path() + "/config";
+    environment_["XDG_CACHE_HOME"] = home_.path() + "/cache";
     environment_["XDG_RUNTIME_DIR"] = home_.path();
     environment_["LSAN_OPTIONS"] = "suppressions=" LSAN_SUPPRESSIONS;
     environment_["NO_AT_BRIDGE"] = "1";
@@ -218,11 +219,13 @@ TEST_F(ViewerProgram, ShowsTheMusicSwitchesInScanOrderSurvivesResizesAndEndsOnEs
 }
 
 TEST_F(ViewerProgram, APluginThatFailsToStartIsSkippedWithOneLine) {
-  // The scan loads the flaky plug-in once; every later load fails.
+  // The flaky plug-in loads once; every later load fails. The listing's scan uses that one load
+  // and caches the plug-in as good, so the viewer's own scan trusts the cache and only the load
+  // that starts it fails.
   const std::string program = programWith({{FLAKY_PLUGIN_PATH, "Flaky.svp"}, {GRAMBEL_PATH, "Grambel.svp"}});
   environment_["FLAKY_PLUGIN_MARKER"] = home_.path() + "/loaded-once";
   ASSERT_EQ(pluginList(program), (std::vector<std::string>{"Recording Plugin", "Grambel"}));
-  fs::remove(home_.path() + "/loaded-once");
+  ASSERT_TRUE(fs::exists(home_.path() + "/cache/Vantrel/Kelvara/plugin-scan.cache"));
   // The file's sound: no capture needed for this one.
   auto viewer = start({"--plugin", "Recording Plugin", "--audio", music_}, program);
   const auto window = windowOf(*viewer);
