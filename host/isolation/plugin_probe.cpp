@@ -13,7 +13,10 @@ namespace isolation {
 
 uint32_t loadAndAnswer(const char* file, int width, int height, int socket) {
   LoadAnswer answer;
+  // Why a file does not load goes to the host in the answer; the host says it, once.
+  engine::setLog([](const std::string&) {});
   const HSFX handle = BASS_SFX_PluginCreateW(file, nullptr, width, height, 0);
+  engine::setLog({});
   const char* name = handle ? BASS_SFX_PluginGetNameW(handle) : nullptr;
   if (handle) {
     answer.type = 'H';

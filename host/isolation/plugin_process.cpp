@@ -200,8 +200,13 @@ bool PluginProcess::collectFrame(engine::PixelSink* sink, int waitMs) {
       drawing_ = false;
       firstFrame_ = false;
       lastPluginMs_ = reply.pluginMs;
-      engine::showPicture(pixels_, width_, width_, height_, requiredData_ & AllowEngineEffects,
-                          sink);
+      {
+        const auto showing = std::chrono::steady_clock::now();
+        engine::showPicture(pixels_, width_, width_, height_, requiredData_ & AllowEngineEffects,
+                            sink);
+        lastShowMs_ =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - showing).count();
+      }
       return true;
     case ForkedChild::Received::TimedOut:
       if (monotonicMs() - requestedAtMs_ >= limitMs)

@@ -64,6 +64,8 @@ class PluginProcess {
 
   // Time inside the plug-in's render for the last frame shown, in ms.
   double lastPluginMs() const { return lastPluginMs_; }
+  // Time this process took to show that frame on the sink, in ms.
+  double lastShowMs() const { return lastShowMs_; }
 
  private:
   PluginProcess() = default;
@@ -82,6 +84,7 @@ class PluginProcess {
   bool firstFrame_ = true;
   int64_t requestedAtMs_ = 0;
   double lastPluginMs_ = 0;
+  double lastShowMs_ = 0;
   std::string dropReason_;
   std::string songTitle_, songAuthor_;
 };

@@ -9,8 +9,6 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "engine/bass_sfx.h"
-#include "engine/frame_timing.h"
 #include "files/files_process.h"
 #include "platform/app_folders.h"
 #include "settings/settings_file.h"
@@ -96,11 +94,20 @@ int ViewerWindow::run() {
     }
     if (quit_) break;
     const int64_t now = nowMs();
-    if (schedule_.due(now)) {
+    followWindowSize(now);
+    const bool ticked = schedule_.due(now);
+    if (ticked) {
       schedule_.taken(now);
       tick(now);
-    } else if (!any) {
-      SDL_Delay(static_cast<Uint32>(std::clamp<int64_t>(schedule_.waitMs(now), 1, LongestIdleMs)));
+    }
+    const int idleMs =
+        static_cast<int>(std::clamp<int64_t>(schedule_.waitMs(nowMs()), 1, LongestIdleMs));
+    // While the plug-in draws, the idle time is spent waiting for its picture, which is shown
+    // the moment it is ready; events are looked at again within LongestIdleMs either way.
+    if (plugin_ && plugin_->drawing()) {
+      showDrawnFrame(any ? 0 : idleMs);
+    } else if (!any && !ticked) {
+      SDL_Delay(static_cast<Uint32>(idleMs));
     }
   }
   reportStatistics();
@@ -184,9 +191,12 @@ int ViewerWindow::findPlugin(const std::string& name) const {
   return -1;
 }
 
-void ViewerWindow::freePlugin() {
-  BASS_SFX_PluginFree(plugin_);  // saves its settings
-  plugin_ = 0;
+bool ViewerWindow::startPlugin(int index, std::string& error) {
+  plugin_ = isolation::PluginProcess::start(plugins_[index].fileName, width_, height_, error);
+  if (!plugin_) return false;
+  // The new plug-in draws its first picture at once, not at the next tick.
+  schedule_ = display::TickSchedule(nowMs() - TickMs, TickMs);
+  return true;
 }
 
 void ViewerWindow::switchTo(int index, int direction, int64_t pressedMs) {
@@ -203,9 +213,6 @@ void ViewerWindow::switchTo(int index, int direction, int64_t pressedMs) {
       overlay_->show(OverlaySink::PluginName, {caption + " (no sound)"}, now + NameShownMs);
       return;
     }
-    // The engine writes why a plug-in does not load; that reason goes into the one line below.
-    std::string reason;
-    engine::setLog([&](const std::string& line) { reason = line; });
     // At once a black picture with the new name: loading a plug-in and its first picture (tables
     // built for the window size) can take longer than a key should wait for an answer.
     overlay_->show(OverlaySink::PluginName, {caption}, now + NameShownMs);
@@ -213,19 +220,14 @@ void ViewerWindow::switchTo(int index, int direction, int64_t pressedMs) {
     if (pressedMs >= 0 && tries == 0) recordSwitch(statistics_.feedback, pressedMs);
     // The old plug-in is freed (its settings saved) before the next one is loaded.
     freePlugin();
-    plugin_ = BASS_SFX_PluginCreateW(plugins_[item].fileName.c_str(), overlay_.get(), width_, height_, 0);
-    if (plugin_ != 0) BASS_SFX_PluginStart(plugin_);
-    engine::setLog({});
-    if (plugin_ != 0) {
+    std::string reason;
+    if (startPlugin(item, reason)) {
       std::printf("kelvara: %s\n", caption.c_str());
       std::fflush(stdout);
       statistics_.switchKeyMs = pressedMs;
-      // The new plug-in draws its first picture at once, not at the next tick.
-      schedule_ = display::TickSchedule(now - TickMs, TickMs);
       return;
     }
-    std::fprintf(stderr, "kelvara: skipping %s: %s\n", caption.c_str(),
-                 reason.empty() ? "it does not start" : reason.c_str());
+    std::fprintf(stderr, "kelvara: skipping %s: %s\n", caption.c_str(), reason.c_str());
   }
   overlay_->show(OverlaySink::Status, {"No plug-in starts"}, now + StatusShownMs);
 }
@@ -242,7 +244,7 @@ void ViewerWindow::handleEvent(const SDL_Event& event) {
       if (event.button.button == SDL_BUTTON_LEFT && event.button.clicks == 2) toggleFullscreen();
       break;
     case SDL_WINDOWEVENT:
-      if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) resizePlugin();
+      if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) windowResized();
       break;
     default:
       break;
@@ -291,26 +293,50 @@ void ViewerWindow::tick(int64_t now) {
   overlay_->setTime(now);
   audio_.setTime(now - startMs_);
   if (nextCycleMs_ >= 0 && now >= nextCycleMs_) switchTo(currentIndex() + 1, +1);
-  const int64_t shownBefore = overlay_->framesPresented();
-  if (plugin_ != 0) {
-    try {
-      const auto started = std::chrono::steady_clock::now();
-      BASS_SFX_PluginRender(plugin_, audio_.channel(), overlay_.get());
-      const double pluginMs = engine::lastFrameTiming().pluginMs;
-      statistics_.pluginMs += pluginMs;
-      statistics_.pluginCpuMs += engine::lastFrameTiming().pluginCpuMs;
-      statistics_.ownMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count() - pluginMs;
-      ++statistics_.pluginFrames;
-    } catch (...) {
-      // A failed frame is dropped; the next tick tries again.
-    }
-  } else {
-    overlay_->presentBlack(width_, height_);
-  }
   ++statistics_.frames;
-  if (statistics_.switchKeyMs >= 0 && overlay_->framesPresented() > shownBefore) {
-    recordSwitch(statistics_.firstPicture, statistics_.switchKeyMs);
-    statistics_.switchKeyMs = -1;
+  if (!plugin_) {
+    overlay_->presentBlack(width_, height_);
+    return;
+  }
+  try {
+    // The plug-in draws in its own process; a frame still being drawn merges this tick.
+    const auto started = std::chrono::steady_clock::now();
+    plugin_->requestFrame(audio_.channel());
+    statistics_.ownMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+  } catch (...) {
+    // A failed frame is dropped; the next tick tries again.
+  }
+  dropFailedPlugin();
+}
+
+void ViewerWindow::showDrawnFrame(int waitMs) {
+  try {
+    if (plugin_->collectFrame(overlay_.get(), waitMs)) {
+      statistics_.pluginMs += plugin_->lastPluginMs();
+      statistics_.ownMs += plugin_->lastShowMs();
+      ++statistics_.pluginFrames;
+      if (statistics_.switchKeyMs >= 0) {
+        recordSwitch(statistics_.firstPicture, statistics_.switchKeyMs);
+        statistics_.switchKeyMs = -1;
+      }
+    }
+  } catch (...) {
+  }
+  dropFailedPlugin();
+}
+
+void ViewerWindow::dropFailedPlugin() {
+  if (!plugin_ || plugin_->running()) return;
+  const std::string caption = plugins_[currentIndex()].caption;
+  const bool another = pluginCount() > 1;
+  std::fprintf(stderr, "kelvara: plug-in \"%s\" %s; %s\n", caption.c_str(),
+               plugin_->dropReason().c_str(), another ? "showing the next one" : "the window goes on black");
+  freePlugin();
+  if (another) {
+    switchTo(currentIndex() + 1, +1);
+  } else {
+    overlay_->show(OverlaySink::Status, {caption + " stopped"}, nowMs() + StatusShownMs);
+    overlay_->presentBlack(width_, height_);
   }
 }
 
@@ -321,16 +347,30 @@ void ViewerWindow::recordSwitch(SwitchTimes& times, int64_t keyMs) {
   ++times.count;
 }
 
-void ViewerWindow::resizePlugin() {
+void ViewerWindow::windowResized() {
   SDL_GetWindowSize(window_, &width_, &height_);
-  BASS_SFX_PluginResize(plugin_, width_, height_);
+  resizedAtMs_ = nowMs();
+}
+
+void ViewerWindow::followWindowSize(int64_t now) {
+  if (resizedAtMs_ < 0 || now - resizedAtMs_ < ResizeSettleMs) return;
+  resizedAtMs_ = -1;
+  // A process draws at the size it was started with (its picture lies in shared memory of that
+  // size): at a new size the plug-in starts again, its settings saved and read back.
+  if (!plugin_ || (plugin_->width() == std::max(width_, 1) && plugin_->height() == std::max(height_, 1)))
+    return;
+  freePlugin();
+  if (std::string reason; !startPlugin(current_, reason)) {
+    std::fprintf(stderr, "kelvara: skipping %s: %s\n", plugins_[current_].caption.c_str(), reason.c_str());
+    switchTo(current_ + 1, +1);
+  }
 }
 
 void ViewerWindow::toggleFullscreen() {
   const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN;
   SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
   SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);  // no pointer over the picture full screen
-  resizePlugin();  // the size event may come later; the next frame already has the new size
+  windowResized();  // the size event may come later
 }
 
 void ViewerWindow::showSongTitle(int64_t nowMs) {
@@ -352,14 +392,14 @@ void ViewerWindow::nextCaptureDevice(int64_t nowMs) {
     std::string error;
     if (audio_.openServer(error)) {
       text = audio_.startDefaultDevice();
-      if (plugin_ == 0) switchTo(currentIndex(), +1);
+      if (!plugin_) switchTo(currentIndex(), +1);
     } else {
       text = "No sound server";
     }
   } else {
     const bool wasSilent = !audio_.hasSound();
     text = audio_.nextDevice();
-    if (wasSilent && plugin_ == 0) switchTo(currentIndex(), +1);
+    if (wasSilent && !plugin_) switchTo(currentIndex(), +1);
   }
   std::fprintf(stderr, "kelvara: %s\n", text.c_str());
   overlay_->show(OverlaySink::Status, {text}, nowMs + StatusShownMs);
@@ -369,16 +409,17 @@ void ViewerWindow::reportStatistics() const {
   if (!std::getenv("KELVARA_VIEWER_STATISTICS") || statistics_.frames == 0) return;
   const double wallMs = static_cast<double>(nowMs() - statistics_.startedMs);
   const double cpuMs = processCpuMs() - statistics_.startedCpuMs;
-  // Own cost: each frame's time outside the plug-in's render (sound analysis, copy to the window,
-  // overlay, hand-over to the display server), on the clock; and the process's processor time
-  // (capture thread included) outside the plug-in's render, per frame.
+  // Own cost: each frame's time on the clock for the sound analysis and the hand-over to the
+  // plug-in's process, and for the copy to the window, the overlay and the hand-over to the display
+  // server; and this process's processor time (capture thread included) per frame. The plug-in
+  // renders in a process of its own, so none of that time is the plug-in's.
   std::fprintf(stderr,
                "kelvara statistics: frames %lld in %.1f s, plug-in %.0f ms; own cost per frame "
                "%.2f ms, process cpu outside the plug-in %.2f ms per frame; after a switch key: "
                "name on black %s, the new plug-in's first picture %s\n",
                static_cast<long long>(statistics_.frames), wallMs / 1000, statistics_.pluginMs,
                statistics_.pluginFrames ? statistics_.ownMs / statistics_.pluginFrames : 0.0,
-               (cpuMs - statistics_.pluginCpuMs) / static_cast<double>(statistics_.frames),
+               cpuMs / static_cast<double>(statistics_.frames),
                statistics_.feedback.text().c_str(), statistics_.firstPicture.text().c_str());
 }
 

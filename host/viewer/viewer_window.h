@@ -2,8 +2,12 @@
 // The `kelvara` window: the chosen plug-in drawn live at the saver's 33 ms tick, with keys to
 // switch plug-ins, go full screen, change the capture device and show the song title or help.
 //
-// Everything runs on the main thread, as in the saver: events and the tick are taken in turn, so
-// frames never overlap and a plug-in is only freed or resized between its frames.
+// Everything of the window runs on the main thread, as in the saver: events and the tick are taken
+// in turn. The plug-in draws in a process of its own (isolation::PluginProcess), one frame at a
+// time, so keys are looked at every few milliseconds even while a plug-in never finishes its
+// frame; one that crashes or takes over 2 s for a frame is dropped and the next one shown. Such a
+// process draws at one size: after the window's size settles, the plug-in is started again at the
+// new size.
 #include <SDL.h>
 
 #include <algorithm>
@@ -16,6 +20,7 @@
 #include "engine/bass_sfx.h"
 #include "live_song_titles.h"
 #include "overlay_sink.h"
+#include "plugin_process.h"
 #include "settings/plugin_folders.h"
 #include "tick_schedule.h"
 #include "viewer_audio.h"
@@ -34,6 +39,9 @@ class ViewerWindow {
   static constexpr int TickMs = 33;            // the saver's render timer
   static constexpr int NameShownMs = 2000;     // the plug-in's name after a switch
   static constexpr int StatusShownMs = 4000;   // song title, capture device, messages
+  // A window being dragged to a new size sends many sizes; the plug-in is started again once no
+  // new size came for this long.
+  static constexpr int ResizeSettleMs = 200;
   static constexpr const char* Title = "Kelvara";
 
   explicit ViewerWindow(const ViewerOptions& options);
@@ -51,15 +59,23 @@ class ViewerWindow {
   void handleEvent(const SDL_Event& event);
   void handleKey(SDL_Keycode key, int64_t pressedMs);
   void tick(int64_t nowMs);
+  // Waits up to waitMs for the frame being drawn and shows it.
+  void showDrawnFrame(int waitMs);
+  // After a crash or a frame over the limit: one line, and the next plug-in (black when there is
+  // no other).
+  void dropFailedPlugin();
 
   // Starts plug-in `index` of the scan; when it fails, the next one in `direction` (+1, -1), so
   // that each failing plug-in is skipped with one line on stderr.
   void switchTo(int index, int direction, int64_t pressedMs = -1);
-  void freePlugin();
+  void freePlugin() { plugin_.reset(); }  // saves its settings
+  // Starts plug-in `index` of the scan at the window's size; false with a one-line reason.
+  bool startPlugin(int index, std::string& error);
   int findPlugin(const std::string& name) const;
   int pluginCount() const { return static_cast<int>(plugins_.size()); }
   int currentIndex() const { return std::max(current_, 0); }
-  void resizePlugin();
+  void windowResized();
+  void followWindowSize(int64_t nowMs);
   void toggleFullscreen();
   void showSongTitle(int64_t nowMs);
   void nextCaptureDevice(int64_t nowMs);
@@ -69,6 +85,7 @@ class ViewerWindow {
   SDL_Window* window_ = nullptr;
   bool quit_ = false;
   int width_ = 0, height_ = 0;  // the window's drawable size in pixels
+  int64_t resizedAtMs_ = -1;    // the last size change the plug-in has not followed yet
   std::unique_ptr<display::WindowSink> windowSink_;
   std::unique_ptr<OverlaySink> overlay_;
   display::TickSchedule schedule_{0, TickMs};
@@ -76,11 +93,11 @@ class ViewerWindow {
   int64_t nextCycleMs_ = -1;
   std::mt19937 random_{std::random_device{}()};
 
-  // The plug-ins in scan order, the one chosen (-1: none yet) and its engine handle (0: none
+  // The plug-ins in scan order, the one chosen (-1: none yet) and its process (null: none
   // runs). The plug-in is freed before the capture it reads and the player object it was handed.
   std::vector<host::PluginEntry> plugins_;
   int current_ = -1;
-  HSFX plugin_ = 0;
+  std::unique_ptr<isolation::PluginProcess> plugin_;
   std::unique_ptr<desktop::LiveSongTitles> songs_;
   ViewerAudio audio_;
 
@@ -99,8 +116,7 @@ class ViewerWindow {
     int64_t frames = 0;
     int64_t pluginFrames = 0;
     double ownMs = 0;
-    double pluginMs = 0;     // on the clock
-    double pluginCpuMs = 0;  // processor time of the process while the plug-in rendered
+    double pluginMs = 0;  // inside the plug-in's render, in its process
     double startedCpuMs = 0;
     int64_t startedMs = 0;
   } statistics_;

@@ -245,6 +245,52 @@ TEST_F(ViewerProgram, APluginThatFailsToStartIsSkippedWithOneLine) {
   EXPECT_EQ(mentions[0].rfind("kelvara: skipping Recording Plugin: ", 0), 0u) << mentions[0];
 }
 
+std::string faultyPlugin(const char* name) { return std::string(FAULTY_PLUGIN_DIR) + "/" + name + ".svp"; }
+
+// The plug-in never returns from its 10th frame: a key still ends the window at once.
+TEST_F(ViewerProgram, AKeyEndsTheWindowWhileThePluginHangs) {
+  const std::string program = programWith({{faultyPlugin("HangInFrame10"), "Hang.svp"}});
+  auto viewer = start({"--plugin", "Hang In Frame 10", "--audio", music_}, program);
+  const auto window = windowOf(*viewer);
+  ASSERT_TRUE(window) << viewer->wait(1ms).output;
+  ASSERT_FALSE(isBlack(waitForPicture(*window))) << viewer->wait(1ms).output;
+  // Nine frames take 0.3 s; the hang is dropped 2 s after the 10th frame was asked for.
+  std::this_thread::sleep_for(500ms);
+  ASSERT_TRUE(viewer->running());
+  const auto pressed = std::chrono::steady_clock::now();
+  press(*window, "q");
+  // The user sees the window go; the process then tidies up (a sanitizer build checks for leaks
+  // on the way out, which takes seconds on a busy machine).
+  while (view_->geometry(*window) && std::chrono::steady_clock::now() - pressed < QuickExit)
+    std::this_thread::sleep_for(10ms);
+  const auto took = std::chrono::steady_clock::now() - pressed;
+  const ProgramResult ended = viewer->wait(QuickExit);
+  ASSERT_TRUE(ended.finished);
+  EXPECT_EQ(ended.status, 0) << ended.output;
+  EXPECT_LT(took, 1s) << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+  EXPECT_EQ(ended.output.find("plug-in \"Hang In Frame 10\""), std::string::npos)
+      << "the key came before the hang was dropped: " << ended.output;
+}
+
+// The plug-in crashes in its 10th frame: the window says so once and shows the next plug-in.
+TEST_F(ViewerProgram, APluginThatCrashesMakesWayForTheNext) {
+  const std::string program =
+      programWith({{faultyPlugin("CrashInFrame10"), "Crash.svp"}, {GRAMBEL_PATH, "Grambel.svp"}});
+  auto viewer = start({"--plugin", "Crash In Frame 10", "--audio", music_}, program);
+  const auto window = windowOf(*viewer);
+  ASSERT_TRUE(window) << viewer->wait(1ms).output;
+  // The sanitizer's report in the plug-in's process takes a while before the crash is seen.
+  EXPECT_TRUE(waitForName(*window, "Grambel", 20s)) << viewer->wait(1ms).output;
+  EXPECT_FALSE(isBlack(waitForPicture(*window)));
+  press(*window, "q");
+  const ProgramResult ended = viewer->wait(QuickExit);
+  ASSERT_TRUE(ended.finished);
+  EXPECT_EQ(ended.status, 0) << ended.output;
+  EXPECT_NE(ended.output.find("kelvara: plug-in \"Crash In Frame 10\" "), std::string::npos) << ended.output;
+  EXPECT_NE(ended.output.find("; showing the next one\n"), std::string::npos) << ended.output;
+  EXPECT_NE(ended.output.find("kelvara: Grambel\n"), std::string::npos) << ended.output;
+}
+
 TEST_F(ViewerProgram, WithoutASoundServerTheWindowIsBlackAndAnswersKeys) {
   environment_["PULSE_SERVER"] = "unix:" + home_.path() + "/no-such-server";
   auto viewer = start({"--plugin", "Grambel"});
