@@ -247,6 +247,14 @@ bool XDisplayView::windowExists(unsigned long window) {
   return display_ && XGetWindowAttributes(xDisplay(display_), window, &attributes) != 0;
 }
 
+milliseconds XDisplayView::waitForWindowGone(unsigned long window, milliseconds limit) {
+  const auto start = std::chrono::steady_clock::now();
+  // Polled often: callers time how quickly a program's window goes.
+  while (windowExists(window) && std::chrono::steady_clock::now() - start < limit)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  return std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - start);
+}
+
 std::optional<WindowGeometry> XDisplayView::geometry(unsigned long window) {
   Display* display = xDisplay(display_);
   XWindowAttributes attributes;

@@ -108,6 +108,8 @@ class XDisplayView {
   // The first top-level window with this title, waiting up to `limit` for it to be mapped.
   std::optional<unsigned long> waitForWindow(const std::string& title, milliseconds limit);
   bool windowExists(unsigned long window);
+  // Waits up to `limit` for the window to go; returns how long it took (the limit when it stays).
+  milliseconds waitForWindowGone(unsigned long window, milliseconds limit);
   std::optional<WindowGeometry> geometry(unsigned long window);
   // Asks a window to close as a window manager's close button does (WM_DELETE_WINDOW).
   void requestClose(unsigned long window);

@@ -393,17 +393,14 @@ TEST_F(Saver, AKeyEndsTheSaverWhileThePluginHangs) {
   // Nine frames take 0.3 s; the hang is dropped 2 s after the 10th frame was asked for.
   std::this_thread::sleep_for(500ms);
   ASSERT_TRUE(saver->running());
-  const auto pressed = std::chrono::steady_clock::now();
   view_->pressKey(0);
   // The user sees the saver end when its window goes; the process then tidies up (a sanitizer
   // build checks for leaks on the way out, which takes seconds on a busy machine).
-  while (view_->windowExists(*window) && std::chrono::steady_clock::now() - pressed < QuickExit)
-    std::this_thread::sleep_for(10ms);
-  const auto took = std::chrono::steady_clock::now() - pressed;
+  const auto took = view_->waitForWindowGone(*window, QuickExit);
   const ProgramResult ended = saver->wait(QuickExit);
   ASSERT_TRUE(ended.finished);
   EXPECT_EQ(ended.status, 0) << ended.output;
-  EXPECT_LT(took, 1s) << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+  EXPECT_LT(took, 1s) << took.count() << " ms";
   EXPECT_NE(ended.output.find(", frames 9,"), std::string::npos)
       << "the key came while the plug-in hung in its 10th frame: " << ended.output;
   EXPECT_EQ(ended.output.find("goes on black"), std::string::npos)

@@ -257,17 +257,14 @@ TEST_F(ViewerProgram, AKeyEndsTheWindowWhileThePluginHangs) {
   // Nine frames take 0.3 s; the hang is dropped 2 s after the 10th frame was asked for.
   std::this_thread::sleep_for(500ms);
   ASSERT_TRUE(viewer->running());
-  const auto pressed = std::chrono::steady_clock::now();
   press(*window, "q");
   // The user sees the window go; the process then tidies up (a sanitizer build checks for leaks
   // on the way out, which takes seconds on a busy machine).
-  while (view_->geometry(*window) && std::chrono::steady_clock::now() - pressed < QuickExit)
-    std::this_thread::sleep_for(10ms);
-  const auto took = std::chrono::steady_clock::now() - pressed;
+  const auto took = view_->waitForWindowGone(*window, QuickExit);
   const ProgramResult ended = viewer->wait(QuickExit);
   ASSERT_TRUE(ended.finished);
   EXPECT_EQ(ended.status, 0) << ended.output;
-  EXPECT_LT(took, 1s) << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+  EXPECT_LT(took, 1s) << took.count() << " ms";
   EXPECT_EQ(ended.output.find("plug-in \"Hang In Frame 10\""), std::string::npos)
       << "the key came before the hang was dropped: " << ended.output;
 }
