@@ -7,6 +7,7 @@
 
 #include "platform/profile.h"
 #include "plugin_harness.h"
+#include "test_files.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ TEST(BrellowPlugin, DescriptorAndVersionSetting) {
 
   // A settings file full of junk: loading reads nothing, saving writes only the version and
   // keeps every other line.
-  const std::string file = testing::TempDir() + "brellow_settings.ini";
+  const std::string file = testing_support::ownTempFile("brellow_settings.ini");
   {
     std::ofstream junk(file, std::ios::trunc);
     junk << "[Brellow]\nVersion=garbage\nEffect=-99999999999\n\x01\x02 not a line\n[Other]\nKey=kept\n";

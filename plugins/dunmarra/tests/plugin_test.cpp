@@ -6,6 +6,7 @@
 
 #include "platform/profile.h"
 #include "plugin_harness.h"
+#include "test_files.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ TEST(DunmarraPlugin, DescriptorAndSettingsThroughTheLibrary) {
   EXPECT_STREQ(plugin.name, "Dunmarra");
   EXPECT_EQ(plugin.requiredData, static_cast<uint32_t>(RequireSpectrum));
 
-  const std::string file = testing::TempDir() + "dunmarra_plugin.ini";
+  const std::string file = testing_support::ownTempFile("dunmarra_plugin.ini");
   std::ofstream(file, std::ios::trunc) << "[" << Section << "]\nToneDown=9999\nFlyer=0\n";
   EXPECT_EQ(plugin.loadSettings(file.c_str()), 1);
   EXPECT_EQ(plugin.saveSettings(file.c_str()), 1);
@@ -61,7 +62,7 @@ TEST(DunmarraPlugin, SilenceShowsTheFloorAThirdBrighter) {
 TEST(DunmarraPlugin, EveryModeAtOddSizesStaysInside) {
   const char* modes[] = {"ToneDown=0\nFlyer=1\nWaterMarra=0\n", "ToneDown=1\nFlyer=0\nWaterMarra=0\n",
                          "ToneDown=0\nFlyer=0\nWaterMarra=1\n"};
-  const std::string file = testing::TempDir() + "dunmarra_modes.ini";
+  const std::string file = testing_support::ownTempFile("dunmarra_modes.ini");
   for (const char* mode : modes) {
     std::ofstream(file, std::ios::trunc) << "[" << Section << "]\n" << mode;
     PluginLibrary library(DUNMARRA_PATH);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "state.h"
+#include "test_files.h"
 
 namespace ferrant {
 namespace {
@@ -44,7 +45,7 @@ class LoadTextureTest : public ::testing::Test {
   ~LoadTextureTest() override { std::filesystem::remove(path_); }
 
  private:
-  std::string path_ = testing::TempDir() + "ferrant_texture_test.bmp";
+  std::string path_ = testing_support::ownTempFile("ferrant_texture_test.bmp");
 };
 
 // Each byte of an exact copy is scaled by 255 * 255 / 65536 (rounded down).

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "settings.h"
+#include "test_files.h"
 
 namespace kestrin {
 namespace {
@@ -26,7 +27,7 @@ class KestrinSettings : public ::testing::Test {
   const std::string& path() const { return path_; }
 
  private:
-  std::string path_ = testing::TempDir() + "kestrin_settings_test.ini";
+  std::string path_ = testing_support::ownTempFile("kestrin_settings_test.ini");
 };
 
 const char* const DefaultFile =

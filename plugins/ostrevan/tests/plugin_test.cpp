@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "plugin_harness.h"
+#include "test_files.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ TEST(OstrevanPlugin, DescriptorAndSettingsThatTouchNothing) {
   EXPECT_STREQ(plugin.name, "Ostrevan v1.0");
   EXPECT_EQ(plugin.requiredData, static_cast<uint32_t>(RequireWaveform | RequireSpectrum));
 
-  const std::string file = testing::TempDir() + "ostrevan_settings.ini";
+  const std::string file = testing_support::ownTempFile("ostrevan_settings.ini");
   std::filesystem::remove(file);
   EXPECT_EQ(plugin.loadSettings(file.c_str()), 1);
   EXPECT_EQ(plugin.saveSettings(file.c_str()), 1);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "settings.h"
+#include "test_files.h"
 
 namespace tharn {
 namespace {
@@ -29,7 +30,7 @@ class TharnSettings : public ::testing::Test {
   }
 
  private:
-  std::string path_ = testing::TempDir() + "tharn_settings_test.ini";
+  std::string path_ = testing_support::ownTempFile("tharn_settings_test.ini");
 };
 
 TEST_F(TharnSettings, MissingKeysReadAsTheDefaultsAndAreWrittenInOrder) {
