@@ -247,6 +247,18 @@ bool XDisplayView::windowExists(unsigned long window) {
   return display_ && XGetWindowAttributes(xDisplay(display_), window, &attributes) != 0;
 }
 
+std::map<std::string, std::string> programEnvironment(const TestPulseServer& pulse,
+                                                      const XvfbServer& xvfb, const std::string& home) {
+  std::map<std::string, std::string> environment = pulse.environment;
+  environment["DISPLAY"] = xvfb.display();
+  environment["WAYLAND_DISPLAY"] = "";
+  environment["XDG_CONFIG_HOME"] = home + "/config";
+  environment["XDG_CACHE_HOME"] = home + "/cache";
+  environment["XDG_RUNTIME_DIR"] = home;  // a lock of the test's own
+  environment["NO_AT_BRIDGE"] = "1";      // no accessibility bus on a test display
+  return environment;
+}
+
 milliseconds XDisplayView::waitForWindowGone(unsigned long window, milliseconds limit) {
   const auto start = std::chrono::steady_clock::now();
   // Polled often: callers time how quickly a program's window goes.

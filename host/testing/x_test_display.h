@@ -59,6 +59,12 @@ class TestPulseServer {
   std::string failure_;
 };
 
+// The environment of a program under test: the sound server's, the test display, and the
+// configuration, cache and runtime folders inside `home`, so that the program reads and writes
+// nothing of the user's and nothing another test uses.
+std::map<std::string, std::string> programEnvironment(const TestPulseServer& pulse,
+                                                      const XvfbServer& xvfb, const std::string& home);
+
 struct ProgramResult {
   bool finished = false;  // false: still running at the time limit (then killed)
   int status = -1;        // exit status when it exited normally

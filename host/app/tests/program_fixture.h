@@ -35,14 +35,8 @@ class Program : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(xvfb_->running()) << "Xvfb did not start";
     ASSERT_TRUE(pulse_->running()) << "the test sound server did not start";
-    environment_ = pulse_->environment;
-    environment_["DISPLAY"] = xvfb_->display();
-    environment_["WAYLAND_DISPLAY"] = "";
-    environment_["XDG_CONFIG_HOME"] = home_.path() + "/config";
-    environment_["XDG_CACHE_HOME"] = home_.path() + "/cache";
-    environment_["XDG_RUNTIME_DIR"] = home_.path();  // a lock of this test's own
+    environment_ = host_testing::programEnvironment(*pulse_, *xvfb_, home_.path());
     environment_["LSAN_OPTIONS"] = "suppressions=" LSAN_SUPPRESSIONS;
-    environment_["NO_AT_BRIDGE"] = "1";  // no accessibility bus on a test display
     view_ = std::make_unique<host_testing::XDisplayView>(xvfb_->display());
     ASSERT_TRUE(view_->open());
   }
