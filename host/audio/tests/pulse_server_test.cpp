@@ -358,15 +358,16 @@ double reportDelays(const char* what, std::vector<double> delays) {
   return median;
 }
 
-// A player into the test output with a 10 ms buffer, so that a click is heard at once.
+// A player into the test output with a 10 ms buffer, so that a click is heard at once. After an
+// underrun (a busy machine) the server waits for a full buffer before it plays again: a short click
+// is followed by a buffer of silence. (Without that wait, sound written after an underrun can fall
+// behind what the server has already played and be lost.)
 pa_simple* openClickPlayer(int& error) {
   const pa_sample_spec format{PA_SAMPLE_FLOAT32LE, 44100, 2};
   pa_buffer_attr buffering{};
   buffering.maxlength = static_cast<uint32_t>(-1);
   buffering.tlength = static_cast<uint32_t>(pa_usec_to_bytes(10000, &format));
-  // No pre-buffering: after an underrun (a busy machine) the server would otherwise wait for
-  // 10 ms of new sound and keep a 0.7 ms click back for good.
-  buffering.prebuf = 0;
+  buffering.prebuf = static_cast<uint32_t>(-1);  // one buffer
   buffering.minreq = static_cast<uint32_t>(-1);
   buffering.fragsize = static_cast<uint32_t>(-1);
   return pa_simple_new(nullptr, "Kelvara latency test", PA_STREAM_PLAYBACK, TestSink, "click",
@@ -400,14 +401,18 @@ TEST_P(PulseServer, ClicksReachTheCaptureQuickly) {
     return false;
   };
   const std::vector<float> silence(2 * 441, 0.0f);  // 10 ms
-  const std::vector<float> click(2 * 32, 0.9f);
+  std::vector<float> click(2 * (32 + 441), 0.0f);     // 0.7 ms of click, then a buffer of silence
+  std::fill_n(click.begin(), 2 * 32, 0.9f);
   std::vector<double> delays;
   for (int round = 0; round < 5; ++round) {
     for (int i = 0; i < 20; ++i) pa_simple_write(player, silence.data(), silence.size() * 4, &error);
     ASSERT_FALSE(clickSeen()) << "round " << round;
+    // Timed from the moment the click is handed over: the write may wait for room in the buffer.
+    const auto handed = Clock::now();
     pa_simple_write(player, click.data(), click.size() * 4, &error);
-    delays.push_back(waitFor(clickSeen, 2.0));
-    ASSERT_GE(delays.back(), 0) << "click " << round << " never arrived";
+    const bool seen = waitFor(clickSeen, 2.0) >= 0;
+    ASSERT_TRUE(seen) << "click " << round << " never arrived";
+    delays.push_back(std::chrono::duration<double>(Clock::now() - handed).count());
   }
   pa_simple_free(player);
   EXPECT_LT(reportDelays(("click to capture, " + serverName()).c_str(), delays), 0.1);
