@@ -199,6 +199,10 @@ bool ViewerWindow::startPlugin(int index, std::string& error) {
   return true;
 }
 
+void ViewerWindow::reportSkipped(int index, const std::string& reason) const {
+  std::fprintf(stderr, "kelvara: skipping %s: %s\n", plugins_[index].caption.c_str(), reason.c_str());
+}
+
 void ViewerWindow::switchTo(int index, int direction, int64_t pressedMs) {
   const int count = pluginCount();
   if (count == 0) return;
@@ -227,7 +231,7 @@ void ViewerWindow::switchTo(int index, int direction, int64_t pressedMs) {
       statistics_.switchKeyMs = pressedMs;
       return;
     }
-    std::fprintf(stderr, "kelvara: skipping %s: %s\n", caption.c_str(), reason.c_str());
+    reportSkipped(item, reason);
   }
   overlay_->show(OverlaySink::Status, {"No plug-in starts"}, now + StatusShownMs);
 }
@@ -361,7 +365,7 @@ void ViewerWindow::followWindowSize(int64_t now) {
     return;
   freePlugin();
   if (std::string reason; !startPlugin(current_, reason)) {
-    std::fprintf(stderr, "kelvara: skipping %s: %s\n", plugins_[current_].caption.c_str(), reason.c_str());
+    reportSkipped(current_, reason);
     switchTo(current_ + 1, +1);
   }
 }

@@ -17,7 +17,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/bass_sfx.h"
 #include "live_song_titles.h"
 #include "overlay_sink.h"
 #include "plugin_process.h"
@@ -71,6 +70,7 @@ class ViewerWindow {
   void freePlugin() { plugin_.reset(); }  // saves its settings
   // Starts plug-in `index` of the scan at the window's size; false with a one-line reason.
   bool startPlugin(int index, std::string& error);
+  void reportSkipped(int index, const std::string& reason) const;
   int findPlugin(const std::string& name) const;
   int pluginCount() const { return static_cast<int>(plugins_.size()); }
   int currentIndex() const { return std::max(current_, 0); }
