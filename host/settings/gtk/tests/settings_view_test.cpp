@@ -25,6 +25,10 @@ class GtkDisplay : public ::testing::Environment {
     setenv("DISPLAY", xvfb_->display().c_str(), 1);
     setenv("WAYLAND_DISPLAY", "", 1);
     setenv("NO_AT_BRIDGE", "1", 1);
+    // The dialog draws no GL, but GDK probes GLX at display start, which on Xvfb loads Mesa's
+    // software driver; the driver keeps an allocation that leak checking then reports against a
+    // module already unloaded by gdk_display_close (so no suppression can name it).
+    setenv("GDK_GL", "disable", 1);
     ready = gtk_init_check(nullptr, nullptr);
   }
   void TearDown() override {
