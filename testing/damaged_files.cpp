@@ -33,7 +33,8 @@ constexpr size_t LargestAllocation = size_t{256} << 20;
 
 constexpr int64_t Sparse40000 = int64_t{40000} * 40000 * 3;  // 4.8 GB of 24-bit pixels
 
-enum Outcome : int { Refused = 0, Accepted = 1, Threw = 3, HugeAllocation = 4 };
+// Exit statuses of the child, apart from those the sanitizers and the runtime end a process with.
+enum Outcome : int { Refused = 40, Accepted = 41, Threw = 42, HugeAllocation = 43 };
 
 using Bytes = std::vector<unsigned char>;
 
