@@ -1,7 +1,5 @@
 #include "platform/text_file.h"
 
-#include "platform/data_file.h"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +8,8 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+
+#include "platform/data_file.h"
 
 namespace platform {
 namespace {
