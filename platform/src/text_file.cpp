@@ -101,6 +101,8 @@ TextFileRead readTextFile(const std::string& path) {
 std::string textFileProblem(const std::string& path) { return readTextFile(path).problem; }
 
 std::string replaceTextFile(const std::string& path, std::string_view bytes) {
+  // A file past the limit would not be read back: every setting in it would be lost.
+  if (bytes.size() > MaxTextFileBytes) return path + " would grow larger than 1 MiB";
   std::string problem;
   const std::string target = followLinks(path, problem);
   if (!problem.empty()) return problem;
