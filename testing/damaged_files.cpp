@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -136,8 +137,8 @@ int64_t currentBytes(int field) {  // /proc/self/statm: 0 = address space, 1 = r
 }
 
 #if defined(__SANITIZE_ADDRESS__)
-// The sanitizer's allocator reserves address space lazily and ignores limits on it: a request
-// past LargestAllocation ends the child before any of it is touched.
+// The sanitizer reserves a vast address space and cannot run under a limit on it: a request past
+// LargestAllocation ends the child as soon as the block is handed out, before the reader fills it.
 void refuseHugeAllocation(const volatile void*, size_t size) {
   if (size <= LargestAllocation) return;
   static const char message[] = "damaged-file reader asked for a huge block\n";
@@ -174,7 +175,12 @@ std::string answerWithinLimits(const FileReader& reader, const std::string& path
 
   const int handle = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
   pollfd ended{handle, POLLIN, 0};
-  const bool answered = handle >= 0 && poll(&ended, 1, TimeLimitMs) == 1;
+  int ready = -1;
+  if (handle >= 0) {
+    do ready = poll(&ended, 1, TimeLimitMs);
+    while (ready < 0 && errno == EINTR);
+  }
+  const bool answered = ready == 1;
   if (handle >= 0) close(handle);
   if (!answered) kill(pid, SIGKILL);
   int status = 0;
