@@ -9,6 +9,8 @@
 #include <climits>
 #include <cstring>
 
+#include "platform/data_file.h"
+
 namespace platform {
 namespace {
 
@@ -69,49 +71,38 @@ bool writeAll(int fd, std::string_view bytes) {
 
 TextFileRead readTextFile(const std::string& path) {
   TextFileRead result;
-  // Non-blocking: opening a FIFO must not wait for a writer.
-  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) {
-    if (errno == ENOENT) return result;
-    result.state = TextFileRead::State::Refused;
-    result.problem = "cannot read " + path + ": " + errorText(errno);
-    return result;
-  }
+  const DataFile file(path);
+  if (file.status() == DataFile::Status::Missing) return result;
   result.state = TextFileRead::State::Refused;
-  struct stat info{};
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+  if (file.status() == DataFile::Status::NotRegular) {
     std::string ignored;
     const std::string target = followLinks(path, ignored);
     result.problem = target.empty() || target == path
                          ? path + " is not a regular file"
                          : path + " leads to " + target + ", which is not a regular file";
-  } else {
-    // One byte past the limit tells a file that is too large, whatever its size said.
-    std::string& bytes = result.bytes;
-    bytes.resize(MaxTextFileBytes + 1);
-    size_t done = 0;
-    while (done < bytes.size()) {
-      const ssize_t n = read(fd, bytes.data() + done, bytes.size() - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) {
-        result.problem = "cannot read " + path + ": " + errorText(errno);
-        break;
-      }
-      if (n == 0) break;
-      done += static_cast<size_t>(n);
-    }
-    if (done > MaxTextFileBytes) result.problem = path + " is larger than 1 MiB";
-    bytes.resize(result.problem.empty() ? done : 0);
-    bytes.shrink_to_fit();
-    if (result.problem.empty()) result.state = TextFileRead::State::Read;
+    return result;
   }
-  close(fd);
+  if (!file.isOpen()) {
+    result.problem = file.problem();
+    return result;
+  }
+  // One byte past the limit tells a file that is too large, whatever its size said.
+  std::string& bytes = result.bytes;
+  bytes.resize(MaxTextFileBytes + 1);
+  const std::optional<size_t> done = file.readUpTo(0, bytes.data(), bytes.size());
+  if (!done) result.problem = "cannot read " + path + ": " + errorText(errno);
+  else if (*done > MaxTextFileBytes) result.problem = path + " is larger than 1 MiB";
+  bytes.resize(result.problem.empty() ? *done : 0);
+  bytes.shrink_to_fit();
+  if (result.problem.empty()) result.state = TextFileRead::State::Read;
   return result;
 }
 
 std::string textFileProblem(const std::string& path) { return readTextFile(path).problem; }
 
 std::string replaceTextFile(const std::string& path, std::string_view bytes) {
+  // A file past the limit would not be read back: every setting in it would be lost.
+  if (bytes.size() > MaxTextFileBytes) return path + " would grow larger than 1 MiB";
   std::string problem;
   const std::string target = followLinks(path, problem);
   if (!problem.empty()) return problem;

@@ -220,6 +220,13 @@ TEST(ProfileFiles, OddFilesAreReadAndWrittenSafely) {
        [&](const fs::path& file, const fs::path&) {
          EXPECT_EQ(fs::file_size(file), (1u << 20) + 1);
        }},
+      {"exactly 1 MiB, which a new key would make larger", [&](const fs::path& file, const fs::path&) {
+         place(file, "[S]\nJ=old\n" + std::string((1 << 20) - 10, ';'), 0644);
+       }, "-", false, "would grow larger than 1 MiB",
+       [&](const fs::path& file, const fs::path&) {
+         EXPECT_EQ(fs::file_size(file), 1u << 20) << "left as it was";
+         EXPECT_EQ(profile::readString(file.string(), "S", "J", "-"), "old") << "and still read";
+       }},
       {"50 MB file", [&](const fs::path& file, const fs::path&) {
          std::ofstream out(file, std::ios::binary);
          out << "[S]\nK=old\n";

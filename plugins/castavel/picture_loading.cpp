@@ -1,14 +1,13 @@
 // "happy2000.bmp": the grey picture of the picture show.
-#include <cstdio>
-#include <memory>
 #include <vector>
 
+#include "platform/data_file.h"
 #include "state.h"
 
 namespace castavel {
 
 namespace {
-constexpr long PixelDataOffset = 54;  // the two bitmap headers; no field of them is read
+constexpr int64_t PixelDataOffset = 54;  // the two bitmap headers; no field of them is read
 constexpr size_t PixelBytes = static_cast<size_t>(TableSize) * TableSize * 3;
 }  // namespace
 
@@ -16,11 +15,10 @@ constexpr size_t PixelBytes = static_cast<size_t>(TableSize) * TableSize * 3;
 // too short to hold that (truncated, or a smaller picture) is refused as a whole rather than read
 // in part, so that the show never mixes picture and leftovers; extra bytes are not read.
 bool loadPicture(const char* path, Table& table) {
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path, "rb"), std::fclose);
-  if (!file) return false;
-  if (std::fseek(file.get(), PixelDataOffset, SEEK_SET) != 0) return false;
+  const platform::DataFile file(path);
+  if (!file.isOpen()) return false;
   std::vector<uint8_t> bytes(PixelBytes);
-  if (std::fread(bytes.data(), 1, bytes.size(), file.get()) != bytes.size()) return false;
+  if (!file.readAt(PixelDataOffset, bytes.data(), bytes.size())) return false;
   const uint8_t* pixel = bytes.data();
   for (int storedRow = 0; storedRow < TableSize; ++storedRow) {
     uint32_t* row = table.data() + static_cast<size_t>(TableSize - 1 - storedRow) * TableSize;

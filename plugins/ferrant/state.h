@@ -30,7 +30,10 @@ inline constexpr int gridIndex(int x, int y, int z) { return (z * GridSize + y) 
 
 // A 24-bit uncompressed bitmap file resampled to width x height words (0x00RRGGBB), row 0 being
 // the first row stored in the file. Only the size fields at bytes 18 and 22 are read; pixels start
-// at byte 54. Empty when the file cannot be opened or read, or its size is not positive.
+// at byte 54. Empty when the file cannot be opened or read, or is not a regular file, or its size
+// is not positive or exceeds MaxTextureSide on a side. Memory and time follow the target size:
+// only the stored rows that the resampling touches are read.
+inline constexpr int32_t MaxTextureSide = 16384;
 std::vector<uint32_t> LoadTexture(const std::string& fileName, int32_t width, int32_t height);
 
 // ---- triangle table (triangle_table.cpp) ----

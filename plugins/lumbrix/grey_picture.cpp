@@ -1,52 +1,16 @@
 // Grey pictures from 24-bit bitmaps. Only the width and height at byte 18 are read from the
 // header; the rows start at byte 54, bottom row first, each padded to a multiple of 4 bytes.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <new>
 
+#include "platform/data_file.h"
 #include "platform/file_search.h"
 #include "state.h"
 
 namespace lumbrix {
 namespace {
 
-constexpr off_t SizeOffset = 18;
-constexpr off_t PixelOffset = 54;
-
-class ReadOnlyFile {
- public:
-  // Non-blocking, so that a pipe or device given a picture's name cannot stall the plug-in.
-  explicit ReadOnlyFile(const std::string& path)
-      : fd_(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)) {}
-  ~ReadOnlyFile() {
-    if (fd_ >= 0) close(fd_);
-  }
-  ReadOnlyFile(const ReadOnlyFile&) = delete;
-  ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
-
-  // Size of a regular file, or -1 for anything else.
-  off_t regularSize() const {
-    struct stat info{};
-    if (fd_ < 0 || fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) return -1;
-    return info.st_size;
-  }
-  bool readAt(off_t offset, void* buffer, size_t count) const {
-    auto* bytes = static_cast<uint8_t*>(buffer);
-    while (count > 0) {
-      const ssize_t got = pread(fd_, bytes, count, offset);
-      if (got <= 0) return false;
-      bytes += got;
-      offset += got;
-      count -= static_cast<size_t>(got);
-    }
-    return true;
-  }
-
- private:
-  int fd_;
-};
+constexpr int64_t SizeOffset = 18;
+constexpr int64_t PixelOffset = 54;
 
 int32_t littleEndian32(const uint8_t* bytes) {
   return static_cast<int32_t>(uint32_t{bytes[0]} | uint32_t{bytes[1]} << 8 |
@@ -56,22 +20,22 @@ int32_t littleEndian32(const uint8_t* bytes) {
 }  // namespace
 
 std::optional<GreyPicture> loadGreyPicture(const std::string& file) {
-  const ReadOnlyFile in(file);
-  const off_t fileSize = in.regularSize();
+  const platform::DataFile in(file);
   uint8_t size[8];
-  if (fileSize < 0 || !in.readAt(SizeOffset, size, sizeof size)) return std::nullopt;
+  if (!in.isOpen() || !in.readAt(SizeOffset, size, sizeof size)) return std::nullopt;
   const int32_t width = littleEndian32(size), height = littleEndian32(size + 4);
-  // A negative height would be a top-down picture, which this reader does not know.
-  if (width <= 0 || height <= 0) return std::nullopt;
+  // A negative height would be a top-down picture, which this reader does not know. Every stamp
+  // costs width x height additions, many times a frame: past MaxPictureSide a picture would
+  // only wrap over the 256 x 256 field again and again, at seconds a frame.
+  if (width <= 0 || height <= 0 || width > MaxPictureSide || height > MaxPictureSide)
+    return std::nullopt;
 
   const int64_t rowBytes = int64_t{3} * width;
   const int64_t stride = rowBytes + (4 - rowBytes % 4) % 4;
   // The padding after the last row is skipped, not read, so it may be missing. Checking the
-  // length first keeps a header that claims more than the file holds from costing memory; the
-  // check divides rather than multiplies, as the claimed sizes may be anything.
-  const int64_t available = fileSize - PixelOffset;
-  if (rowBytes > available || (height - int64_t{1}) > (available - rowBytes) / stride) return std::nullopt;
+  // length first keeps a header that claims more than the file holds from costing memory.
   const int64_t pixelBytes = (height - int64_t{1}) * stride + rowBytes;
+  if (in.size() - PixelOffset < pixelBytes) return std::nullopt;
 
   GreyPicture picture;
   std::vector<uint8_t> bytes;

@@ -66,7 +66,9 @@ struct State {
 };
 
 // --- grey_picture.cpp
-// A 24-bit bottom-up bitmap as grey values; nothing when the file cannot be read whole.
+// A 24-bit bottom-up bitmap as grey values; nothing when the file cannot be read whole, is not a
+// regular file, or is wider or taller than MaxPictureSide.
+inline constexpr int32_t MaxPictureSide = 512;
 std::optional<GreyPicture> loadGreyPicture(const std::string& file);
 // The pictures of `folder` whose names match `mask`, in listing order, at most `limit` of them;
 // files that do not load are skipped.

@@ -8,8 +8,6 @@
 // are listed here in code rather than in one settings table.
 #include "settings.h"
 
-#include <sys/stat.h>
-
 #include <charconv>
 #include <cctype>
 #include <limits>
@@ -24,11 +22,7 @@ using platform::profile::KeyValue;
 using platform::profile::SectionValues;
 
 platform::profile::SectionValues readOrbelleSection(const std::string& file) {
-  const std::string path = platform::profile::nativePath(file);
-  struct stat info{};
-  if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > MaxFileBytes)
-    return {};
-  return platform::profile::readSection(path, Section);
+  return platform::profile::readSection(file, Section);
 }
 
 uint32_t parseColour(std::string_view text) {

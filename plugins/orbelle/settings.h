@@ -9,12 +9,9 @@
 
 namespace orbelle {
 
-// Files larger than this are not read (their keys take the defaults): a preset is about 1 KB and
-// the engine's settings file a few KB, and a scan may open up to MaxListEntries of them.
-inline constexpr int64_t MaxFileBytes = 256 * 1024;
-
-// The "Orbelle 0.5" section of a regular file of at most MaxFileBytes; empty for anything else
-// (missing, too large, a folder, a pipe or a device, which could block a read).
+// The "Orbelle 0.5" section, read by the rule of every settings file (platform/profile.h): only
+// a regular file of at most 1 MiB, the size up to which the shared writer also writes; empty for
+// anything else (missing, too large, a folder, a pipe or a device, which could block a read).
 platform::profile::SectionValues readOrbelleSection(const std::string& file);
 
 // Colour text: an optional "0x", then hexadecimal digits up to the first other character;

@@ -1,7 +1,5 @@
 // The wall pictures: 256 x 256 truecolour picture files found beside the plug-in.
-#include <cstdio>
-#include <memory>
-
+#include "platform/data_file.h"
 #include "platform/file_search.h"
 #include "state.h"
 
@@ -9,8 +7,6 @@ namespace tharn {
 namespace {
 
 constexpr size_t HeaderBytes = 18;  // no image identifier and no colour map are expected
-
-using File = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
 
 void addMatches(const std::string& folder, std::vector<Picture>& pictures) {
   for (const platform::DirectoryEntry& entry : platform::listDirectory(folder, "tharn_*.tga")) {
@@ -24,10 +20,9 @@ void addMatches(const std::string& folder, std::vector<Picture>& pictures) {
 }  // namespace
 
 std::optional<Picture> loadPicture(const std::string& fileName) {
-  File file(std::fopen(fileName.c_str(), "rb"), std::fclose);
-  if (!file) return std::nullopt;
+  const platform::DataFile file(fileName);
   unsigned char header[HeaderBytes];
-  if (std::fread(header, 1, HeaderBytes, file.get()) != HeaderBytes) return std::nullopt;
+  if (!file.isOpen() || !file.readAt(0, header, HeaderBytes)) return std::nullopt;
   const int width = header[12] | header[13] << 8;
   const int height = header[14] | header[15] << 8;
   const int bitsPerPixel = header[16];
@@ -37,7 +32,7 @@ std::optional<Picture> loadPicture(const std::string& fileName) {
   const size_t bytesPerPixel = static_cast<size_t>(bitsPerPixel) / 8;
   std::vector<unsigned char> bytes(PictureTexels * bytesPerPixel);
   // A file cut short is skipped like any other unreadable one.
-  if (std::fread(bytes.data(), 1, bytes.size(), file.get()) != bytes.size()) return std::nullopt;
+  if (!file.readAt(HeaderBytes, bytes.data(), bytes.size())) return std::nullopt;
   Picture picture(PictureTexels);
   for (size_t i = 0; i < PictureTexels; ++i) {
     // Stored bottom row first: file row r is picture row 255 - r.

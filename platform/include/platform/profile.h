@@ -9,7 +9,8 @@
 //    old file; a symbolic link is written through to its file, whose mode is kept
 //    (platform/text_file.h);
 //  - only a regular file of at most 1 MiB is read; any other (a FIFO, /dev/zero, a huge file)
-//    reads as empty and is never written over;
+//    reads as empty and is never written over; a write that would make the file larger than
+//    1 MiB is refused, so that what is written can always be read back;
 //  - a UTF-8 byte-order mark before the first line is skipped, and written back.
 // Paths may use '\' as a separator; it is read as '/'.
 #include <cstdint>

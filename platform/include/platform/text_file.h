@@ -27,7 +27,8 @@ std::string textFileProblem(const std::string& path);
 
 // Replaces the file (or the file its symbolic links lead to) by `bytes`. An existing file keeps
 // its permission bits; a new one gets 0666 less the process's umask, as any new file does.
-// Refused: a target that is not a regular file, or that is read-only.
+// Refused: a target that is not a regular file, or that is read-only, and `bytes` longer than
+// MaxTextFileBytes (readTextFile would refuse the result, and so every setting in it).
 // Returns "" on success, otherwise what failed ("the file is read-only", "cannot create a file
 // in /x: Permission denied", ...); the old file is then unchanged and no working copy remains.
 std::string replaceTextFile(const std::string& path, std::string_view bytes);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "picture_writer.h"
+#include "damaged_files.h"
 #include "state.h"
 
 namespace castavel {
@@ -89,6 +90,14 @@ TEST_F(CastavelPictureFile, ShowFallsBackToTheBlobWhenThePictureCannotBeRead) {
   }
   initialiseState(*state, write("happy2000.bmp", bytes).c_str());
   EXPECT_EQ(state->pictureTable[static_cast<size_t>(10) * TableSize + 20], expectedGrey(20, 10));
+}
+
+TEST(CastavelPictureFiles, DamagedAndOddFilesAreRefusedWithinLimits) {
+  testing_support::expectDamagedFilesRefused(testing_support::FileLayout::Bitmap, "happy2000.bmp",
+                                             [](const std::string& path) {
+                                               auto table = std::make_unique<Table>();
+                                               return loadPicture(path.c_str(), *table);
+                                             });
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "damaged_files.h"
 #include "state.h"
 #include "test_files.h"
 
@@ -118,6 +120,33 @@ TEST_F(LoadTextureTest, UnreadableFilesGiveNothing) {
   };
   for (const Case& c : cases) EXPECT_TRUE(LoadTexture(write(c.bytes), 256, 256).empty()) << c.what;
   EXPECT_TRUE(LoadTexture(testing::TempDir() + "no_such_texture.bmp", 256, 256).empty());
+}
+
+TEST(LoadTextureFiles, DamagedAndOddFilesGiveNothingWithinLimits) {
+  testing_support::expectDamagedFilesRefused(testing_support::FileLayout::Bitmap, "tex.bmp",
+                                             [](const std::string& path) { return !LoadTexture(path, 256, 256).empty(); });
+}
+
+// A picture as large as the loader takes costs what the target costs: only the rows the
+// resampling touches are read. Sparse files: the pixels read as black.
+TEST(LoadTextureFiles, TheLargestPictureIsReadInBoundedMemoryOneSideMoreIsRefused) {
+  const std::string path = testing_support::ownTempFile("tex.bmp");
+  const auto claim = [&](int32_t width, int32_t height) {
+    std::vector<char> header = bitmapBytes(width, 0, {});  // no rows: the length is set below
+    for (int i = 0; i < 4; ++i) header[22 + i] = static_cast<char>(static_cast<uint32_t>(height) >> (8 * i));
+    std::ofstream(path, std::ios::binary).write(header.data(), static_cast<std::streamsize>(header.size()));
+    const int64_t stride = (3 * int64_t{width} + 3) / 4 * 4;
+    std::filesystem::resize_file(path, static_cast<uintmax_t>(54 + stride * height));
+    return path;
+  };
+  const auto blackTexture = [](const std::string& file) {
+    const std::vector<uint32_t> texture = LoadTexture(file, 256, 256);
+    return texture.size() == 256 * 256 && std::all_of(texture.begin(), texture.end(), [](uint32_t t) { return t == 0; });
+  };
+  EXPECT_EQ(testing_support::answerWithinLimits(blackTexture, claim(MaxTextureSide, MaxTextureSide)), "accepted");
+  EXPECT_EQ(testing_support::answerWithinLimits(blackTexture, claim(MaxTextureSide + 1, 16)), "refused");
+  EXPECT_EQ(testing_support::answerWithinLimits(blackTexture, claim(16, MaxTextureSide + 1)), "refused");
+  std::filesystem::remove(path);
 }
 
 }  // namespace

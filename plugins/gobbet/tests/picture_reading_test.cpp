@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "picture_writer.h"
+#include "damaged_files.h"
 #include "state.h"
 
 namespace gobbet {
@@ -75,6 +76,14 @@ TEST_F(GobbetPictureFile, MissingOrShortFilesFail) {
   EXPECT_EQ(state->colours[1].hue, toHueColour(state->wheel, 0x010305).hue);
   EXPECT_EQ(state->colours[1].v, 5 / 255.0);
   EXPECT_EQ(state->picture[static_cast<size_t>(7) * PictureSize + 9], indexAt(9, 7));
+}
+
+TEST(GobbetPictureFiles, DamagedAndOddFilesAreRefusedWithinLimits) {
+  testing_support::expectDamagedFilesRefused(testing_support::FileLayout::Bitmap, "gobbet.bmp",
+                                             [](const std::string& path) {
+                                               auto file = std::make_unique<PictureFile>();
+                                               return readPicture(path.c_str(), *file);
+                                             });
 }
 
 }  // namespace

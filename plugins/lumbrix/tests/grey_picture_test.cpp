@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "bitmap_fixture.h"
+#include "damaged_files.h"
 #include "state.h"
 
 namespace lumbrix {
@@ -114,6 +115,28 @@ TEST(LumbrixGreyPicture, StartLoadsThePicturesOfTheCurrentFolder) {
   std::filesystem::current_path(before);
   EXPECT_TRUE(state->sprites.empty());
   EXPECT_FALSE(state->ring);
+}
+
+TEST(LumbrixGreyPicture, DamagedAndOddFilesAreSkippedWithinLimits) {
+  testing_support::expectDamagedFilesRefused(testing_support::FileLayout::Bitmap, "lumbrix_picture_a.bmp",
+                                             [](const std::string& path) { return loadGreyPicture(path).has_value(); });
+}
+
+// Every stamp adds width x height cells, many times a frame: a picture past the limit is refused
+// rather than stamped at seconds a frame.
+TEST(LumbrixGreyPicture, PicturesUpToTheLimitLoadOneSideMoreIsRefused) {
+  TemporaryFolder folder("lumbrix-picture-limit");
+  const auto file = [&](int32_t width, int32_t height) {
+    const auto path = folder.path() / ("lumbrix_picture_" + std::to_string(width) + "x" + std::to_string(height) + ".bmp");
+    writeFile(path, flatBitmap(width, height, 90));
+    return path.string();
+  };
+  const auto loaded = loadGreyPicture(file(MaxPictureSide, MaxPictureSide));
+  ASSERT_TRUE(loaded.has_value());
+  EXPECT_EQ(loaded->width, MaxPictureSide);
+  EXPECT_EQ(loaded->grey.size(), size_t{MaxPictureSide} * MaxPictureSide);
+  EXPECT_FALSE(loadGreyPicture(file(MaxPictureSide + 1, 1)).has_value());
+  EXPECT_FALSE(loadGreyPicture(file(1, MaxPictureSide + 1)).has_value());
 }
 
 }  // namespace

@@ -53,6 +53,33 @@ TEST(OrbellePlugin, ShippedPresetsSwitchInAndSettingsSurvive) {
   EXPECT_NE(profile::readString(settings, "Orbelle 0.5", "NEffect", ""), "");
 }
 
+// A settings file may hold much more than Orbelle's section (another plug-in's keys, the user's
+// notes): whatever the shared writer writes, the reader must read, or the user's values would be
+// replaced by the defaults at the next save.
+TEST(OrbellePlugin, ValuesInALargeSettingsFileSurviveARender) {
+  TemporaryFolder folder;
+  std::string notes = "[Notes]\n";
+  while (notes.size() < 300 * 1024) notes += "line=" + std::string(70, 'n') + "\n";
+  const std::string settings = folder.file(
+      "Plugins.ini", section("Mode=3\nAngle=123\nMaxPoints=1500\nColor1=0x00123456\n") + notes);
+  {
+    PluginLibrary library(ORBELLE_PATH);
+    PluginDescriptor& plugin = library.descriptor();
+    ASSERT_EQ(plugin.loadSettings(settings.c_str()), 1);
+    plugin.initialise();
+    Picture picture(64, 48);
+    FrameData data = testing_support::spectrumBandFrame(0, 3, 6, 200);
+    ASSERT_EQ(picture.render(plugin, data), 1);
+    ASSERT_EQ(plugin.saveSettings(settings.c_str()), 1);
+  }
+  namespace profile = platform::profile;
+  EXPECT_EQ(profile::readString(settings, "Orbelle 0.5", "Mode", ""), "3");
+  EXPECT_EQ(profile::readString(settings, "Orbelle 0.5", "Angle", ""), "123");
+  EXPECT_EQ(profile::readString(settings, "Orbelle 0.5", "MaxPoints", ""), "1500");
+  EXPECT_EQ(profile::readString(settings, "Orbelle 0.5", "Color1", ""), "0x123456");
+  EXPECT_EQ(profile::readString(settings, "Notes", "line", ""), std::string(70, 'n'));
+}
+
 TEST(OrbellePlugin, UnloadWhileMapsAreBeingRebuilt) {
   // The second frame switches to a preset with a large mosaic, built in the background; the
   // library is unloaded while that runs, and its thread must be gone by then.

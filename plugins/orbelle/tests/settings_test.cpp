@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "damaged_files.h"
 #include "platform/app_folders.h"
 #include "settings.h"
 #include "test_support.h"
@@ -210,6 +211,11 @@ TEST(MalformedFiles, DefaultsAndNoHangForAnythingThatIsNotASmallFile) {
     for (int frame = 0; frame < 3; ++frame) t.render(testing_fixtures::peaks(4, 100, 6, 100));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << file;
   }
+}
+
+TEST(MalformedFiles, DamagedAndOddPresetFilesAreRefusedWithinLimits) {
+  testing_support::expectDamagedFilesRefused(testing_support::FileLayout::Text, "a.oss",
+                                             [](const std::string& path) { return !readOrbelleSection(path).empty(); });
 }
 
 }  // namespace

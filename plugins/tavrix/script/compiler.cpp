@@ -1,9 +1,6 @@
 #include "script/compiler.h"
 
-#include <fcntl.h>
 #include <locale.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +8,7 @@
 #include <string>
 
 #include "function_table.h"
+#include "platform/text_file.h"
 #include "runtime_state.h"
 #include "scanner.h"
 #include "script/error_sink.h"
@@ -195,21 +193,6 @@ std::unique_ptr<ScriptContext> compileFrom(LineSource& source, const std::string
   return nullptr;
 }
 
-// Opens only regular files: a FIFO or device named by another program must not block or feed
-// the saver endlessly. O_NONBLOCK keeps the open itself from waiting on a FIFO.
-std::FILE* openScriptFile(const char* fileName) {
-  const int descriptor = open(fileName, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (descriptor < 0) return nullptr;
-  struct stat info{};
-  if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
-    close(descriptor);
-    return nullptr;
-  }
-  std::FILE* file = fdopen(descriptor, "r");
-  if (!file) close(descriptor);
-  return file;
-}
-
 }  // namespace
 
 void StageBuiltInScript(std::string_view text) { scriptRuntime.stagedBuiltInText = text; }
@@ -219,12 +202,12 @@ std::unique_ptr<ScriptContext> CompileScript(const char* fileName) {
     LineSource source(std::string_view(scriptRuntime.stagedBuiltInText));
     return compileFrom(source, "Internal");
   }
-  std::FILE* file = openScriptFile(fileName);
-  if (!file) return nullptr;
-  LineSource source(file);
-  auto context = compileFrom(source, fileName);
-  std::fclose(file);
-  return context;
+  // Only a regular file of at most MaxTextFileBytes: a FIFO or device named by another program
+  // must neither block the saver nor feed it endlessly.
+  const platform::TextFileRead file = platform::readTextFile(fileName);
+  if (file.state != platform::TextFileRead::State::Read) return nullptr;
+  LineSource source{std::string_view(file.bytes)};
+  return compileFrom(source, fileName);
 }
 
 }  // namespace quarbel

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string>
 
+#include "damaged_files.h"
 #include "state.h"
 
 namespace tharn {
@@ -106,6 +107,11 @@ TEST_F(TharnPictures, VisFolderFirstThenTheCurrentOneUpToSixtyFour) {
   for (int i = 0; i < 70; ++i) write("tharn_x" + std::to_string(100 + i) + ".tga", pictureBytes(256, 256, 24, white));
   pictures = loadPictures();
   EXPECT_EQ(pictures.size(), 64u);
+}
+
+TEST(TharnPictureFiles, DamagedAndOddFilesAreSkippedWithinLimits) {
+  testing_support::expectDamagedFilesRefused(testing_support::FileLayout::Targa, "tharn_a.tga",
+                                             [](const std::string& path) { return loadPicture(path).has_value(); });
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <limits>
 #include <string>
 
+#include "damaged_files.h"
 #include "script/compiler.h"
 #include "script/runtime.h"
 #include "script_test_support.h"
@@ -189,6 +190,15 @@ TEST(QuarbelCompiler, CompilesFilesAndSkipsWhatCannotBeRead) {
   }
   EXPECT_EQ(messages, "");
   std::filesystem::remove_all(folder);
+}
+
+TEST(QuarbelCompiler, DamagedAndOddScriptFilesGiveNoneWithinLimits) {
+  ::testing_support::expectDamagedFilesRefused(::testing_support::FileLayout::Text, "ripple.tms",
+                                             [](const std::string& path) {
+                                               std::string messages;
+                                               ScriptCheckScope check(messages);
+                                               return CompileScript(path.c_str()) != nullptr;
+                                             });
 }
 
 }  // namespace
