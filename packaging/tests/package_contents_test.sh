@@ -1,12 +1,15 @@
 #!/bin/sh
 # What the package holds: its files and nothing stray, its control fields, stripped programs
-# and plug-ins with their debug symbols in the -dbgsym package, a manual page for every
-# program that covers the program's options, the copyright and changelog Debian asks for, and
-# an XScreenSaver menu of exactly the packaged plug-ins.
-#   package_contents_test.sh PACKAGE_FOLDER VERSION   (PACKAGE_FOLDER made by build_package.sh)
+# and plug-ins (their debug symbols in the -dbgsym package when the build has them), a manual
+# page for every program that covers the program's options, the copyright and changelog Debian
+# asks for, and an XScreenSaver menu of exactly the packaged plug-ins.
+#   package_contents_test.sh PACKAGE_FOLDER VERSION DEBUG_PACKAGE
+# PACKAGE_FOLDER is made by build_package.sh; DEBUG_PACKAGE is ON when the build has debug
+# information, so that cpack makes the -dbgsym package.
 set -eu
 out=$1
 version=$2
+debug_package=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
@@ -58,9 +61,14 @@ done
 recommends=$(dpkg-deb -f "$deb" Recommends)
 echo "$recommends" | grep -qw ffmpeg || fail "Recommends lacks ffmpeg (videos): '$recommends'"
 
-# Every program and plug-in stripped, with its debug file, named by its build id, in -dbgsym.
-[ -f "$ddeb" ] || fail "no $ddeb"
-dpkg-deb -c "$ddeb" >"$work/debug-files" 2>/dev/null || true
+# Every program and plug-in stripped; with debug information, its debug file, named by its
+# build id, in -dbgsym.
+if [ "$debug_package" = ON ]; then
+  [ -f "$ddeb" ] || fail "no $ddeb"
+  dpkg-deb -c "$ddeb" >"$work/debug-files" 2>/dev/null || true
+elif [ -e "$ddeb" ]; then
+  fail "a -dbgsym package from a build without debug information"
+fi
 find "$root" -type f -exec sh -c 'head -c 4 "$1" | grep -q "^.ELF"' _ {} \; -print >"$work/elf"
 [ -s "$work/elf" ] || fail "no programs or plug-ins found"
 while IFS= read -r binary; do
@@ -68,6 +76,7 @@ while IFS= read -r binary; do
   if readelf -S "$binary" | grep -q -e ' \.symtab' -e ' \.debug_info'; then
     fail "not stripped: $name"
   fi
+  [ "$debug_package" = ON ] || continue
   id=$(readelf -n "$binary" | sed -n 's/.*Build ID: \([0-9a-f]*\).*/\1/p')
   if [ -z "$id" ]; then
     fail "no build id: $name"
