@@ -24,14 +24,17 @@ function(kelvara_add_plugin target)
   file(WRITE ${version_script} "{ global: ${export_list}; local: *; };\n")
 
   add_library(${target} MODULE ${PLUGIN_SOURCES})
-  target_link_libraries(${target} PRIVATE kelvara_contract kelvara_platform ${PLUGIN_LIBRARIES})
+  # libc always recorded as needed: the linker's --as-needed drops it from a plug-in that calls
+  # only libm and the C++ runtime, yet its static destructors run through libc's __cxa_finalize.
+  target_link_libraries(${target} PRIVATE kelvara_contract kelvara_platform ${PLUGIN_LIBRARIES}
+                        "-Wl,--push-state,--no-as-needed,-lc,--pop-state")
   set_target_properties(${target} PROPERTIES
     PREFIX "" SUFFIX "" OUTPUT_NAME ${PLUGIN_FILE}
     C_VISIBILITY_PRESET hidden CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON
     LIBRARY_OUTPUT_DIRECTORY "${KELVARA_PLUGIN_ROOT}/${PLUGIN_FOLDER}"
     LINK_DEPENDS ${version_script})
   target_link_options(${target} PRIVATE "-Wl,--version-script=${version_script}")
-  install(TARGETS ${target} LIBRARY DESTINATION "Plugins/${PLUGIN_FOLDER}")
+  install(TARGETS ${target} LIBRARY DESTINATION "${KELVARA_INSTALL_DIR}/Plugins/${PLUGIN_FOLDER}")
   set_property(GLOBAL APPEND PROPERTY KELVARA_PLUGINS ${target})
   set_property(GLOBAL PROPERTY KELVARA_TEST_ENVIRONMENT_${target} ${PLUGIN_TEST_ENVIRONMENT})
 endfunction()
