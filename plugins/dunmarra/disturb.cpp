@@ -91,7 +91,7 @@ void traceWaveform(Grid<int32_t>& height, const FrameData& frame) {
   const int32_t W = height.width, H = height.height;
   const std::vector<Point> points = tracePoints(frame, W, H);
   const auto lift = [&height, W, H](int32_t x, int32_t y) {
-    if (x >= 1 && x <= W - 2 && y >= 0 && y <= H - 1) height.at(x, y) = saturateHeight(int64_t{height.at(x, y)} + TraceLift);
+    if (x >= 1 && x <= W - 2 && y >= 0 && y <= H - 1) height.at(x, y) = limitHeight(height.at(x, y) + TraceLift);
   };
   // The first point of each segment is skipped and the last not reached: steps 1 .. n - 1.
   for (size_t i = 1; i < points.size(); ++i) stepLine(points[i - 1], points[i], 1, lift);

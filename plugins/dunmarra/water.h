@@ -22,10 +22,11 @@ void buildShadeTable(ShadeTable& table);
 inline constexpr int MinimumBandRows = 32;
 
 // Loud drops set cells faster than the damping calms them, and the heights then grow every
-// frame; they stop at the limits of their 32-bit cells instead of wrapping round.
-inline int32_t saturateHeight(int64_t h) {
-  return static_cast<int32_t>(std::clamp<int64_t>(h, INT32_MIN, INT32_MAX));
-}
+// frame. They stop at +-2^28, far beyond any ripple (a drop is at most 31237 deep, a dip 64000),
+// so that the wave step's sum of four neighbours and the refraction's slopes and their sum stay
+// inside 32 bits, and the slopes can never carry a sample off the floor by wrapping round.
+inline constexpr int32_t HeightLimit = 1 << 28;
+inline int32_t limitHeight(int32_t h) { return std::clamp(h, -HeightLimit, HeightLimit); }
 
 // One step of the wave equation on the interior cells: heightA becomes the new surface.
 void waveStep(Grid<int32_t>& heightA, const Grid<int32_t>& heightB, int threads = 1);
@@ -57,12 +58,12 @@ void refract(const Grid<int32_t>& height, const FloorCells& floor, std::span<con
       const int32_t* middle = height.row(y);
       const int32_t* below = height.row(y + 1);
       for (int32_t x = 1; x < W - 1; ++x) {
-        // Slopes of heights near the 32-bit limits need 33 bits, their sum 34.
-        const int64_t dx = int64_t{above[x]} - below[x];
-        const int64_t dy = int64_t{middle[x - 1]} - middle[x + 1];
-        const auto s = static_cast<int32_t>(std::clamp<int64_t>((dx + dy + 128) / 4, 0, 63));  // truncated toward zero
-        const auto sx = static_cast<int32_t>(std::clamp<int64_t>(x + dx, 0, W - 1));
-        const auto sy = static_cast<int32_t>(std::clamp<int64_t>(y + dy, 0, H - 1));
+        // Heights within HeightLimit: the slopes and their sum fit 32 bits.
+        const int32_t dx = above[x] - below[x];
+        const int32_t dy = middle[x - 1] - middle[x + 1];
+        const int32_t s = std::clamp((dx + dy + 128) / 4, 0, 63);  // truncated toward zero
+        const int32_t sx = std::clamp(x + dx, 0, W - 1);
+        const int32_t sy = std::clamp(y + dy, 0, H - 1);
         out[x] = shaded[s >> 1][floor.at(sx, sy)];
       }
     }

@@ -165,11 +165,11 @@ TEST(DunmarraTrace, AddsFiftyBetweenTracePointsInsideTheSideColumns) {
     for (int32_t x = 0; x < 512; ++x)
       ASSERT_EQ(steep.at(x, y), x >= 1 && x <= 510 && y >= 1 && y <= 28 ? 100 : 0) << x << "," << y;
 
-  // Heights near the top of their range stop there.
-  Grid<int32_t> high = heights(1024, 8, INT32_MAX - 20);
+  // Heights near their limit stop there.
+  Grid<int32_t> high = heights(1024, 8, HeightLimit - 20);
   traceWaveform(high, testing_support::silentFrame());
-  EXPECT_EQ(high.at(1, 4), INT32_MAX);
-  EXPECT_EQ(high.at(2, 4), INT32_MAX - 20);
+  EXPECT_EQ(high.at(1, 4), HeightLimit);
+  EXPECT_EQ(high.at(2, 4), HeightLimit - 20);
 }
 
 }  // namespace

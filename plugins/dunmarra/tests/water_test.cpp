@@ -62,21 +62,23 @@ TEST(DunmarraWater, ARingStaysSymmetricAndTheBorderIsNeverWritten) {
   EXPECT_GT(moving, 500) << "after 30 steps the ring covers most of the pool";
 }
 
-// Loud drops can drive the heights to the ends of their range: there they stay, never wrapping
-// round to the other sign.
-TEST(DunmarraWater, HeightsSaturateAtTheEndsOfTheirRange) {
-  constexpr int32_t Top = INT32_MAX, Bottom = INT32_MIN;
+// Loud drops can drive the heights without bound: they stop at the limit, never wrapping round
+// to the other sign.
+TEST(DunmarraWater, HeightsStopAtTheirLimit) {
+  constexpr int32_t Top = HeightLimit, Bottom = -HeightLimit;
   struct Case {
     const char* what;
     int32_t neighbours, older, expected;
   };
   const Case cases[] = {
-      // t = (4 x 2^30 >> 1) - (-2^30) = 2^31 + 2^30; less an eighth still above the top.
-      {"high neighbours over a deep older cell", 1 << 30, -(1 << 30), Top},
-      {"deep neighbours under a high older cell", -(1 << 30), 1 << 30, Bottom},
+      // t = (4 x 2^26 >> 1) + 2^27 = 2^28; less an eighth: 7 x 2^25, inside.
+      {"high neighbours over a deep older cell", 1 << 26, -(1 << 27), 7 << 25},
+      // t = (4 x 2^27 >> 1) + 2^27 = 3 x 2^27; less an eighth still above the limit.
+      {"higher neighbours", 1 << 27, -(1 << 27), Top},
+      {"deeper neighbours under a high older cell", -(1 << 27), 1 << 27, Bottom},
       {"at the top already", Top, Bottom, Top},
       {"at the bottom already", Bottom, Top, Bottom},
-      // Inside the range nothing changes: t = (4 x 1000 >> 1) - 100 = 1900, less 237.
+      // t = (4 x 1000 >> 1) - 100 = 1900, less 237.
       {"ordinary heights", 1000, 100, 1663},
   };
   for (const Case& c : cases) {
@@ -131,10 +133,10 @@ TEST(DunmarraWater, RefractionMovesAndShadesTheSample) {
       {"steep: limited, highlighted", 3, 1, 80, 3, 2, 26, 6, 2},
       // dx = -200: s = -72 / 4 = -18, limited to 0: black; x - 200 limited to 0.
       {"very steep the other way: black", 3, 3, 200, 3, 2, 0, 0, 2},
-      // Slopes between saturated heights need 33 bits: dx = (2^31 - 1) - (-2^31) = 2^32 - 1.
-      {"saturated slope: brightest, last column", 3, 1, INT32_MAX, 3, 2, 31, 6, 2, 3, 3, INT32_MIN},
-      {"saturated slope the other way: black, first column", 3, 1, INT32_MIN, 3, 2, 0, 0, 2, 3, 3, INT32_MAX},
-      {"saturated slope across: brightest, last row", 2, 2, INT32_MAX, 3, 2, 31, 3, 4, 4, 2, INT32_MIN},
+      // Between heights at their limits: dx = 2^29, the steepest slope there is.
+      {"steepest slope: brightest, last column", 3, 1, HeightLimit, 3, 2, 31, 6, 2, 3, 3, -HeightLimit},
+      {"steepest slope the other way: black, first column", 3, 1, -HeightLimit, 3, 2, 0, 0, 2, 3, 3, HeightLimit},
+      {"steepest slope across: brightest, last row", 2, 2, HeightLimit, 3, 2, 31, 3, 4, 4, 2, -HeightLimit},
   };
   for (const Case& c : cases) {
     Grid<int32_t> h = heights(7, 5);
