@@ -55,6 +55,31 @@ std::vector<FrameData> testFrames() {
   return frames;
 }
 
+// Loud input of `count` frames, 33 ms apart: random waveform and spectrum bytes, then every
+// spectrum byte at its loudest under a full-scale sine sweep. Halfway the milliseconds go back
+// to near zero, as after a restart of the engine's clock.
+std::vector<FrameData> loudFrames(int count) {
+  std::vector<FrameData> frames;
+  uint32_t state = 2024;
+  const auto randomByte = [&state] { return static_cast<uint8_t>((state = state * 1103515245u + 12345u) >> 24); };
+  for (int i = 0; i < count; ++i) {
+    const uint32_t milliseconds = 33u * static_cast<uint32_t>(i < count / 2 ? 1000 + i : i - count / 2);
+    FrameData frame = testing_support::silentFrame(milliseconds);
+    if (i < count / 3) {
+      for (int c = 0; c < AudioChannels; ++c) {
+        for (int k = 0; k < WaveformSamples; ++k) frame.waveform[c][k] = static_cast<int8_t>(randomByte());
+        for (int k = 0; k < SpectrumBins; ++k) frame.spectrum[c][k] = randomByte();
+      }
+    } else {
+      // From 1 to 64 periods over the 512 samples.
+      const double sweep = double(i - count / 3) / (count - count / 3);
+      frame = testing_support::sineFrame(milliseconds, 1 + 63 * sweep, 127, 255);
+    }
+    frames.push_back(frame);
+  }
+  return frames;
+}
+
 TEST(PluginConformance, ExportsOnlyItsEntryPoints) {
   const auto symbols = definedDynamicSymbols(pluginPath);
   ASSERT_TRUE(symbols.count("QueryModule")) << pluginPath;
@@ -137,6 +162,29 @@ TEST(PluginConformance, DrawsOnlyInsideThePictureAtAnySize) {
     if (plugin.version >= 1 && plugin.deinitialise) plugin.deinitialise();
   }
   std::filesystem::remove(settings);
+}
+
+// A few hundred loud frames at the large sizes, where sums of many loud bytes and counts that
+// grow with the picture's area leave the 32-bit range first. Under the sanitizers any overflow
+// or stray access stops the test; fewer frames at 4K keep its cost in check.
+constexpr int LoudFramesHd = 200, LoudFrames4k = 60;
+
+TEST(PluginConformance, WithstandsLoudInputAtLargeSizes) {
+  struct Size {
+    int width, height, pitch, frames;
+  };
+  const Size sizes[] = {{1920, 1080, 1936, LoudFramesHd}, {3840, 2160, 3840, LoudFrames4k}};
+  for (const auto& size : sizes) {
+    PluginLibrary library(pluginPath);
+    PluginDescriptor& plugin = library.descriptor();
+    if (plugin.loadSettings) plugin.loadSettings("/nonexistent/kelvara-conformance.ini");
+    if (plugin.initialise) plugin.initialise();
+    Picture picture(size.width, size.height, size.pitch);
+    for (FrameData frame : loudFrames(size.frames)) picture.render(plugin, frame);
+    // Checked once at the end: a stray write leaves the sentinel changed for good.
+    EXPECT_TRUE(picture.outsideUntouched()) << size.width << "x" << size.height << " pitch " << size.pitch;
+    if (plugin.version >= 1 && plugin.deinitialise) plugin.deinitialise();
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // that dips along a slow looping path with the bass, or the waveform's trace.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 #include "platform/runtime_random.h"
@@ -32,15 +33,15 @@ void dip(Grid<int32_t>& height, int32_t x, int32_t y, int32_t k, bool toneDown) 
 }  // namespace
 
 int64_t dropCount(int32_t width, int32_t height, uint32_t spectrumSum, bool toneDown) {
-  // W x H x (S >> 6) and t x t pass 32 bits for large pictures and loud music (from about
-  // 1920 x 1080 with every byte at its loudest), so they are worked in 64 bits. Each drop sets one
-  // cell, so once there are as many drops as cells the water is all drop: the count is bounded by
-  // the number of cells, which also bounds the work of a frame.
-  const int64_t cells = int64_t{width} * height;
-  const int64_t t = (cells * (spectrumSum >> 6)) >> 15;
+  // The count is made for 32-bit arithmetic, and W x H x (S >> 6) leaves that range only for
+  // large pictures and loud music (1920 x 1080 from S >> 6 = 1036). There the product is held
+  // at the largest value that fits, so the count stays where it was just below: it never falls
+  // as the music gets louder, and the work of a frame stays bounded. t x t needs 33 bits.
+  const int64_t product = std::min<int64_t>(int64_t{width} * height * (spectrumSum >> 6), INT32_MAX);
+  const int64_t t = product >> 15;
   int64_t n = (t * t >> 5) / 3;
   if (toneDown) n /= 3;
-  return std::min(n, cells);
+  return n;
 }
 
 void dropRandomly(Grid<int32_t>& height, const FrameData& frame, bool toneDown) {
@@ -90,7 +91,7 @@ void traceWaveform(Grid<int32_t>& height, const FrameData& frame) {
   const int32_t W = height.width, H = height.height;
   const std::vector<Point> points = tracePoints(frame, W, H);
   const auto lift = [&height, W, H](int32_t x, int32_t y) {
-    if (x >= 1 && x <= W - 2 && y >= 0 && y <= H - 1) height.at(x, y) += TraceLift;
+    if (x >= 1 && x <= W - 2 && y >= 0 && y <= H - 1) height.at(x, y) = limitHeight(height.at(x, y) + TraceLift);
   };
   // The first point of each segment is skipped and the last not reached: steps 1 .. n - 1.
   for (size_t i = 1; i < points.size(); ++i) stepLine(points[i - 1], points[i], 1, lift);

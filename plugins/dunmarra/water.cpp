@@ -13,8 +13,9 @@ void waveStep(Grid<int32_t>& heightA, const Grid<int32_t>& heightB, int threads)
       const int32_t* below = heightB.row(y + 1);
       int32_t* out = heightA.row(y);
       for (int32_t x = 1; x < W - 1; ++x) {
+        // All heights within HeightLimit: the sum of four is at most 2^30.
         const int32_t t = ((middle[x - 1] + middle[x + 1] + above[x] + below[x]) >> 1) - out[x];
-        out[x] = t - (t >> 3);  // a little damping: the water calms when left alone
+        out[x] = limitHeight(t - (t >> 3));  // a little damping: the water calms when left alone
       }
     }
   });

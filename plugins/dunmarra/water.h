@@ -21,6 +21,13 @@ void buildShadeTable(ShadeTable& table);
 // Rows per thread below which a band is not worth a thread.
 inline constexpr int MinimumBandRows = 32;
 
+// Loud drops set cells faster than the damping calms them, and the heights then grow every
+// frame. They stop at +-2^28, far beyond any ripple (a drop is at most 31237 deep, a dip 64000),
+// so that the wave step's sum of four neighbours and the refraction's slopes and their sum stay
+// inside 32 bits, and the slopes can never carry a sample off the floor by wrapping round.
+inline constexpr int32_t HeightLimit = 1 << 28;
+inline int32_t limitHeight(int32_t h) { return std::clamp(h, -HeightLimit, HeightLimit); }
+
 // One step of the wave equation on the interior cells: heightA becomes the new surface.
 void waveStep(Grid<int32_t>& heightA, const Grid<int32_t>& heightB, int threads = 1);
 
@@ -51,6 +58,7 @@ void refract(const Grid<int32_t>& height, const FloorCells& floor, std::span<con
       const int32_t* middle = height.row(y);
       const int32_t* below = height.row(y + 1);
       for (int32_t x = 1; x < W - 1; ++x) {
+        // Heights within HeightLimit: the slopes and their sum fit 32 bits.
         const int32_t dx = above[x] - below[x];
         const int32_t dy = middle[x - 1] - middle[x + 1];
         const int32_t s = std::clamp((dx + dy + 128) / 4, 0, 63);  // truncated toward zero

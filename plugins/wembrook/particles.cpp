@@ -115,9 +115,9 @@ void Reseed(Particle& p, const Particle& q, int32_t width, int32_t height) {
   d.Between(p.x, p.y, p.z, rx, ry, 0.0);
   p.heading = d;
   p.spareHeading = d;
-  // The offset's x and y exchanged.
-  p.tx = static_cast<float>(ry) - p.x;
-  p.ty = static_cast<float>(rx) - p.y;
+  // The offset's x and y exchanged: the target is (ry - y, rx - x), not the point (rx, ry).
+  p.tx = static_cast<float>(ry) - p.y;
+  p.ty = static_cast<float>(rx) - p.x;
   p.tz = -p.z;
 }
 

@@ -24,7 +24,7 @@ FrameData spectrum(uint8_t level) {
   return frame;
 }
 
-TEST(DunmarraDrops, CountGrowsWithLoudnessAndAreaAndIsBoundedByTheCells) {
+TEST(DunmarraDrops, CountGrowsWithLoudnessAndAreaAndIsBoundedOnlyWhereItsProductOverflows) {
   struct Case {
     int32_t width, height;
     uint32_t sum;
@@ -35,10 +35,15 @@ TEST(DunmarraDrops, CountGrowsWithLoudnessAndAreaAndIsBoundedByTheCells) {
       // S >> 6 = 100: t = 307200 x 100 >> 15 = 937, n = (937^2 >> 5) / 3 = 9145, a third with ToneDown.
       {640, 480, 6400, 9145, 3048},
       {40, 30, 124950, 52, 17},
+      // Loud beats: more drops than cells. t = 307200 x 1538 >> 15 = 14419.
+      {640, 480, 98432, 2165403, 721801},
       {1920, 1080, 12800, 1668482, 556160},
-      // W x H x (S >> 6) passes 2^31 here; the count is bounded by the 2073600 cells.
-      {1920, 1080, 124950, 2073600, 2073600},
-      {3840, 2160, 30000, 8294400, 8294400},
+      // The largest product that fits: 2073600 x 1035 = 2146176000, t = 65496, t x t above 2^31.
+      {1920, 1080, 66240, 44684646, 14894882},
+      // One step louder the product passes 2^31 - 1 and is held there: t = 65535.
+      {1920, 1080, 66304, 44737877, 14912625},
+      {1920, 1080, 124950, 44737877, 14912625},
+      {3840, 2160, 30000, 44737877, 14912625},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(dropCount(c.width, c.height, c.sum, false), c.toneDownOff) << c.width << "x" << c.height << " S " << c.sum;
@@ -159,6 +164,12 @@ TEST(DunmarraTrace, AddsFiftyBetweenTracePointsInsideTheSideColumns) {
   for (int32_t y = 0; y < 30; ++y)
     for (int32_t x = 0; x < 512; ++x)
       ASSERT_EQ(steep.at(x, y), x >= 1 && x <= 510 && y >= 1 && y <= 28 ? 100 : 0) << x << "," << y;
+
+  // Heights near their limit stop there.
+  Grid<int32_t> high = heights(1024, 8, HeightLimit - 20);
+  traceWaveform(high, testing_support::silentFrame());
+  EXPECT_EQ(high.at(1, 4), HeightLimit);
+  EXPECT_EQ(high.at(2, 4), HeightLimit - 20);
 }
 
 }  // namespace

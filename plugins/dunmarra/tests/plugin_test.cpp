@@ -81,4 +81,25 @@ TEST(DunmarraPlugin, EveryModeAtOddSizesStaysInside) {
   std::filesystem::remove(file);
 }
 
+// Loud music for a second or two makes the drops outrun the damping; the water then stops at the
+// ends of its range, and the refraction keeps sampling the floor: the border stays black.
+TEST(DunmarraPlugin, LoudMusicKeepsTheWaterInRange) {
+  const std::string file = testing_support::ownTempFile("dunmarra_loud.ini");
+  std::ofstream(file, std::ios::trunc) << "[" << Section << "]\nToneDown=0\nFlyer=1\nWaterMarra=0\n";
+  PluginLibrary library(DUNMARRA_PATH);
+  PluginDescriptor& plugin = library.descriptor();
+  plugin.loadSettings(file.c_str());
+  plugin.initialise();
+  const int width = 320, height = 240;
+  Picture picture(width, height, width + 3);
+  for (int frame = 0; frame < 60; ++frame) {
+    FrameData loud = testing_support::sineFrame(33u * frame, 1 + frame, 127, 255);
+    ASSERT_EQ(picture.render(plugin, loud), 1) << "frame " << frame;
+  }
+  for (int x = 0; x < width; ++x) EXPECT_EQ(picture.at(x, 0) | picture.at(x, height - 1), 0u);
+  for (int y = 0; y < height; ++y) EXPECT_EQ(picture.at(0, y) | picture.at(width - 1, y), 0u);
+  EXPECT_TRUE(picture.outsideUntouched());
+  std::filesystem::remove(file);
+}
+
 }  // namespace

@@ -62,6 +62,34 @@ TEST(DunmarraWater, ARingStaysSymmetricAndTheBorderIsNeverWritten) {
   EXPECT_GT(moving, 500) << "after 30 steps the ring covers most of the pool";
 }
 
+// Loud drops can drive the heights without bound: they stop at the limit, never wrapping round
+// to the other sign.
+TEST(DunmarraWater, HeightsStopAtTheirLimit) {
+  constexpr int32_t Top = HeightLimit, Bottom = -HeightLimit;
+  struct Case {
+    const char* what;
+    int32_t neighbours, older, expected;
+  };
+  const Case cases[] = {
+      // t = (4 x 2^26 >> 1) + 2^27 = 2^28; less an eighth: 7 x 2^25, inside.
+      {"high neighbours over a deep older cell", 1 << 26, -(1 << 27), 7 << 25},
+      // t = (4 x 2^27 >> 1) + 2^27 = 3 x 2^27; less an eighth still above the limit.
+      {"higher neighbours", 1 << 27, -(1 << 27), Top},
+      {"deeper neighbours under a high older cell", -(1 << 27), 1 << 27, Bottom},
+      {"at the top already", Top, Bottom, Top},
+      {"at the bottom already", Bottom, Top, Bottom},
+      // t = (4 x 1000 >> 1) - 100 = 1900, less 237.
+      {"ordinary heights", 1000, 100, 1663},
+  };
+  for (const Case& c : cases) {
+    Grid<int32_t> a = heights(3, 3), b = heights(3, 3);
+    std::fill(b.cells.begin(), b.cells.end(), c.neighbours);
+    a.at(1, 1) = c.older;
+    waveStep(a, b);
+    EXPECT_EQ(a.at(1, 1), c.expected) << c.what;
+  }
+}
+
 // A floor whose colour index is 10 x column + row, so a sample's position shows in the picture,
 // and colours that carry the index in their blue byte.
 Grid<uint8_t> numberedFloor(int32_t width, int32_t height) {
@@ -92,6 +120,8 @@ TEST(DunmarraWater, RefractionMovesAndShadesTheSample) {
     int atX, atY;   // the picture cell looked at
     int row;        // shade row expected there
     int fromX, fromY;
+    int x2 = 0, y2 = 0;  // a second raised cell, for two-sided slopes
+    int32_t level2 = 0;
   };
   const Case cases[] = {
       {"flat: row 16, in place", 0, 0, 0, 3, 2, 16, 3, 2},
@@ -103,10 +133,15 @@ TEST(DunmarraWater, RefractionMovesAndShadesTheSample) {
       {"steep: limited, highlighted", 3, 1, 80, 3, 2, 26, 6, 2},
       // dx = -200: s = -72 / 4 = -18, limited to 0: black; x - 200 limited to 0.
       {"very steep the other way: black", 3, 3, 200, 3, 2, 0, 0, 2},
+      // Between heights at their limits: dx = 2^29, the steepest slope there is.
+      {"steepest slope: brightest, last column", 3, 1, HeightLimit, 3, 2, 31, 6, 2, 3, 3, -HeightLimit},
+      {"steepest slope the other way: black, first column", 3, 1, -HeightLimit, 3, 2, 0, 0, 2, 3, 3, HeightLimit},
+      {"steepest slope across: brightest, last row", 2, 2, HeightLimit, 3, 2, 31, 3, 4, 4, 2, -HeightLimit},
   };
   for (const Case& c : cases) {
     Grid<int32_t> h = heights(7, 5);
     h.at(c.x, c.y) = c.level;
+    h.at(c.x2, c.y2) += c.level2;
     Picture picture(7, 5, 9, 0x12345678);
     refract(h, floor, Numbered, shade, picture.pixels(), picture.pitch());
     EXPECT_EQ(picture.at(c.atX, c.atY), through(c.row, Numbered[floor.at(c.fromX, c.fromY)])) << c.what;

@@ -126,15 +126,16 @@ TEST(WembrookParticles, ReseedOnlyWhenLinedUpWithThePredecessor) {
   EXPECT_EQ(p.tx, 1.0f);
 
   // Same whole part in y (truncated toward zero: -3.7 and -3.1 are both -3): a new random
-  // point, ry in -10 .. 10 drawn first, rx in -50 .. 50; the target swaps them.
+  // point, ry in -10 .. 10 drawn first, rx in -50 .. 50; the target is the offset from the
+  // particle with x and y exchanged: (ry - y, rx - x).
   q.y = -3.1f;
   platform::srand(42);
   const int firstDraw = platform::rand(), secondDraw = platform::rand();
   platform::srand(42);
   wembrook::Reseed(p, q, 100, 20);
   const int ry = firstDraw % 21 - 10, rx = secondDraw % 101 - 50;
-  EXPECT_FLOAT_EQ(p.tx, ry - 10.5f);
-  EXPECT_FLOAT_EQ(p.ty, rx + 3.7f);
+  EXPECT_FLOAT_EQ(p.tx, ry + 3.7f);
+  EXPECT_FLOAT_EQ(p.ty, rx - 10.5f);
   EXPECT_FLOAT_EQ(p.tz, -2.2f);
   EXPECT_DOUBLE_EQ(p.heading.length, std::sqrt((rx - 10.5) * (rx - 10.5) + (ry + double{3.7f}) * (ry + double{3.7f}) + double{2.2f} * double{2.2f}));
   EXPECT_DOUBLE_EQ(p.spareHeading.x, p.heading.x);
