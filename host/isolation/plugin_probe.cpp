@@ -2,7 +2,9 @@
 
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <cstring>
+#include <fstream>
 
 #include "engine/bass_sfx.h"
 #include "engine/frame_steps.h"
@@ -31,6 +33,14 @@ uint32_t loadAndAnswer(const char* file, int width, int height, int socket) {
   return handle;
 }
 
+int64_t waitedForProcessorMs(pid_t pid) {
+  // Time on a processor, time waiting for one (ns), time slices.
+  std::ifstream in("/proc/" + std::to_string(pid) + "/schedstat");
+  uint64_t running = 0, waiting = 0;
+  if (!(in >> running >> waiting)) return 0;
+  return static_cast<int64_t>(waiting / 1000000);
+}
+
 PluginProbe probePlugin(const std::string& file, int limitMs) {
   PluginProbe probe;
   auto child = ForkedChild::start([&](int socket) {
@@ -43,7 +53,18 @@ PluginProbe probePlugin(const std::string& file, int limitMs) {
   }
   LoadAnswer answer;
   size_t size = 0;
-  switch (child->receive(&answer, sizeof answer, size, limitMs)) {
+  const int64_t started = monotonicMs();
+  const int64_t lastChance = started + int64_t{limitMs} * BusyMachineFactor;
+  ForkedChild::Received received = ForkedChild::Received::TimedOut;
+  for (;;) {
+    const int64_t now = monotonicMs();
+    const int64_t counted = now - started - waitedForProcessorMs(child->pid());
+    const int64_t left = std::min(limitMs - counted, lastChance - now);
+    if (left <= 0) break;
+    received = child->receive(&answer, sizeof answer, size, static_cast<int>(left));
+    if (received != ForkedChild::Received::TimedOut) break;
+  }
+  switch (received) {
     case ForkedChild::Received::Message:
       if (size == sizeof answer && answer.type == 'H') {
         probe.outcome = PluginProbe::Outcome::Usable;

@@ -2,13 +2,18 @@
 // Opens a plug-in file in a process of its own, as the engine does (library load, QueryModule),
 // to learn its display name and kind. A file whose loading crashes, aborts or hangs costs that
 // file only.
+#include <sys/types.h>
+
 #include <cstdint>
 #include <string>
 
 namespace isolation {
 
-// Loading and QueryModule take milliseconds; the limit leaves room for a busy machine.
+// Loading and QueryModule take milliseconds; the limit leaves room for a slow disk. Time the
+// child spends waiting for a processor does not count (a busy machine makes a good file slow,
+// not hung), up to BusyMachineFactor times the limit in all.
 inline constexpr int ProbeLimitMs = 3000;
+inline constexpr int BusyMachineFactor = 10;
 
 struct PluginProbe {
   enum class Outcome {
@@ -26,5 +31,9 @@ struct PluginProbe {
 };
 
 PluginProbe probePlugin(const std::string& file, int limitMs = ProbeLimitMs);
+
+// How long process `pid` has waited, runnable, for a processor, in ms (0 when the kernel does
+// not say).
+int64_t waitedForProcessorMs(pid_t pid);
 
 }  // namespace isolation
