@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 
 #include "engine/bass_sfx.h"
 #include "engine/frame_steps.h"
@@ -33,12 +34,22 @@ uint32_t loadAndAnswer(const char* file, int width, int height, int socket) {
   return handle;
 }
 
-int64_t waitedForProcessorMs(pid_t pid) {
+ProcessorUse processorUse(pid_t pid) {
+  ProcessorUse use;
+  const std::string folder = "/proc/" + std::to_string(pid) + "/";
   // Time on a processor, time waiting for one (ns), time slices.
-  std::ifstream in("/proc/" + std::to_string(pid) + "/schedstat");
+  std::ifstream schedule(folder + "schedstat");
   uint64_t running = 0, waiting = 0;
-  if (!(in >> running >> waiting)) return 0;
-  return static_cast<int64_t>(waiting / 1000000);
+  if (schedule >> running >> waiting) {
+    use.runningMs = static_cast<int64_t>(running / 1000000);
+    use.waitedMs = static_cast<int64_t>(waiting / 1000000);
+  }
+  // "pid (name) state ...": the name may hold anything, the state follows the last ')'.
+  std::ifstream status(folder + "stat");
+  const std::string line((std::istreambuf_iterator<char>(status)), {});
+  const size_t close = line.rfind(')');
+  use.runnable = close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'R';
+  return use;
 }
 
 PluginProbe probePlugin(const std::string& file, int limitMs) {
@@ -58,8 +69,12 @@ PluginProbe probePlugin(const std::string& file, int limitMs) {
   ForkedChild::Received received = ForkedChild::Received::TimedOut;
   for (;;) {
     const int64_t now = monotonicMs();
-    const int64_t counted = now - started - waitedForProcessorMs(child->pid());
-    const int64_t left = std::min(limitMs - counted, lastChance - now);
+    const ProcessorUse use = processorUse(child->pid());
+    int64_t left = std::min(limitMs - (now - started - use.waitedMs), lastChance - now);
+    // A waiting child's wait shows only once it runs: one that is runnable but has not had the
+    // limit on a processor is looked at again shortly.
+    if (left <= 0 && use.runnable && use.runningMs < limitMs && now < lastChance)
+      left = std::min<int64_t>(100, lastChance - now);
     if (left <= 0) break;
     received = child->receive(&answer, sizeof answer, size, static_cast<int>(left));
     if (received != ForkedChild::Received::TimedOut) break;

@@ -11,7 +11,8 @@ namespace isolation {
 
 // Loading and QueryModule take milliseconds; the limit leaves room for a slow disk. Time the
 // child spends waiting for a processor does not count (a busy machine makes a good file slow,
-// not hung), up to BusyMachineFactor times the limit in all.
+// not hung), up to BusyMachineFactor times the limit in all: a child that is still runnable at
+// the limit is waited for until it has had the limit's time on a processor.
 inline constexpr int ProbeLimitMs = 3000;
 inline constexpr int BusyMachineFactor = 10;
 
@@ -32,8 +33,12 @@ struct PluginProbe {
 
 PluginProbe probePlugin(const std::string& file, int limitMs = ProbeLimitMs);
 
-// How long process `pid` has waited, runnable, for a processor, in ms (0 when the kernel does
-// not say).
-int64_t waitedForProcessorMs(pid_t pid);
+// What the kernel says of process `pid`'s use of a processor (all zero when it does not say).
+struct ProcessorUse {
+  int64_t runningMs = 0;  // on a processor
+  int64_t waitedMs = 0;   // runnable, waiting for one (counted when it gets one)
+  bool runnable = false;  // running or waiting for a processor now
+};
+ProcessorUse processorUse(pid_t pid);
 
 }  // namespace isolation
