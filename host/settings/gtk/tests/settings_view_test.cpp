@@ -9,9 +9,10 @@
 #include "settings_fixture.h"
 #include "x_test_display.h"
 
-// Caches that these system libraries keep until process exit.
+// Caches that these system libraries keep until process exit (cairo's shows when the Settings
+// page has been drawn).
 extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libfontconfig.so\nleak:libdbus-1.so\n";
+  return "leak:libfontconfig.so\nleak:libdbus-1.so\nleak:libcairo.so\n";
 }
 
 namespace {
