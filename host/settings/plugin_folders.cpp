@@ -45,7 +45,8 @@ std::optional<PluginEntry> describePluginFile(const PluginFolder& folder,
     const int timeOuts = cache ? cache->store(fileName, stamp, *probe) : 0;
     using Outcome = isolation::PluginProbe::Outcome;
     if (probe->outcome == Outcome::TimedOut && timeOuts < TimeOutsToLeaveOut)
-      std::fprintf(stderr, "ssKelvara: plug-in file %s left out this time: %s (tried again next time)\n",
+      std::fprintf(stderr,
+                   "ssKelvara: plug-in file %s left out this time: %s (tried again next time)\n",
                    fileName.c_str(), probe->problem.c_str());
     else if (probe->outcome == Outcome::TimedOut)
       std::fprintf(stderr, "ssKelvara: plug-in file %s left out: %s, %d times in a row\n",

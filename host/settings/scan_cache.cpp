@@ -174,7 +174,8 @@ bool PluginScanCache::save() {
       if (value == entry.probe.outcome) outcome = name;
     const bool usable = entry.probe.outcome == Outcome::Usable;
     out << escape(path) << '\t' << entry.stamp.size << '\t' << entry.stamp.modifiedNs << '\t'
-        << outcome << '\t' << entry.timeOuts << '\t' << entry.probe.kind << '\t' << entry.probe.requiredData << '\t'
+        << outcome << '\t' << entry.timeOuts << '\t' << entry.probe.kind << '\t'
+        << entry.probe.requiredData << '\t'
         << escape(usable ? entry.probe.name : entry.probe.problem) << '\n';
   }
   const std::string text = out.str();

@@ -350,8 +350,8 @@ bool aChildSleeps(pid_t parent) {
     const std::string stat((std::istreambuf_iterator<char>(statFile)), {});
     const size_t close = stat.rfind(')');
     int parentOf = 0;
-    if (close == std::string::npos || std::sscanf(stat.c_str() + close + 1, " %*c %d", &parentOf) != 1 ||
-        parentOf != parent)
+    if (close == std::string::npos ||
+        std::sscanf(stat.c_str() + close + 1, " %*c %d", &parentOf) != 1 || parentOf != parent)
       continue;
     long call = -1;
     if (std::ifstream(entry.path() / "syscall") >> call &&
@@ -405,8 +405,8 @@ TEST_F(Saver, FaultyFilesInThePluginFolderCostOnlyThemselves) {
 TEST_F(Saver, AKeyEndsTheSaverWhileThePluginHangs) {
   const fs::path program = programWithPlugins(home_.path(), {faultyPlugin("HangInFrame10")});
   // Name and file, as the dialog stores them: the saver opens the file without a scan.
-  writeSettings("ActivePlugin=Hang In Frame 10\nActivePluginFile=" +
-                (program.parent_path() / "Plugins/Sonique Plugins/HangInFrame10.svp").string() + "\n");
+  const fs::path file = program.parent_path() / "Plugins/Sonique Plugins/HangInFrame10.svp";
+  writeSettings("ActivePlugin=Hang In Frame 10\nActivePluginFile=" + file.string() + "\n");
   environment_["KELVARA_SAVER_STATISTICS"] = "1";  // counts the frames shown
   movePointer(10, 10);
   auto saver = std::make_unique<ChildProcess>(std::vector<std::string>{program.string(), "/s"},

@@ -140,7 +140,8 @@ TEST(PluginProbeTest, TimeSpentWaitingForAProcessorDoesNotCount) {
   const int64_t tookMs = msSince(probed);
   processorForForkedChildren = -1;
   for (const pid_t pid : busy) waitpid(pid, nullptr, 0);
-  EXPECT_EQ(probe.outcome, PluginProbe::Outcome::Usable) << probe.problem << " after " << tookMs << " ms";
+  EXPECT_EQ(probe.outcome, PluginProbe::Outcome::Usable)
+      << probe.problem << " after " << tookMs << " ms";
   EXPECT_EQ(probe.name, "Crash In Frame 10");
 }
 

@@ -296,7 +296,8 @@ void SettingsView::Widgets::build() {
   g_signal_connect(notebook, "switch-page",
                    G_CALLBACK(+[](GtkNotebook*, GtkWidget*, guint page, gpointer data) {
                      auto* self = static_cast<Widgets*>(data);
-                     if (!self->updating) self->form.PageControl1.SelectPage(static_cast<int>(page));
+                     if (!self->updating)
+                       self->form.PageControl1.SelectPage(static_cast<int>(page));
                    }),
                    this);
 

@@ -214,9 +214,11 @@ TEST_F(PluginScan, FaultyFilesAreLeftOutAndWhatWasLearntIsCached) {
   // Damaged caches: ignored, the files opened again, the cache rewritten whole. (Without the
   // hanging file, which has been shown already: each of its openings takes the whole limit.)
   fs::remove(programFolder + "Plugins/Sonique Plugins/HangInQuery.svp");
-  for (const std::string& damage : {cached.substr(0, cached.size() / 2),
-                                     std::string("Kelvara plug-in scan 2\n/a\tx\t1\tusable\t0\t0\t0\tA\n"),
-                                     std::string("Kelvara plug-in scan 2\n/a\t1\t1\ttimed-out\t0\t0\t0\tA\n")}) {
+  // (A bad size; a time-out without its count.)
+  for (const std::string& damage :
+       {cached.substr(0, cached.size() / 2),
+        std::string("Kelvara plug-in scan 2\n/a\tx\t1\tusable\t0\t0\t0\tA\n"),
+        std::string("Kelvara plug-in scan 2\n/a\t1\t1\ttimed-out\t0\t0\t0\tA\n")}) {
     std::ofstream(cacheFile, std::ios::binary | std::ios::trunc) << damage;
     EXPECT_EQ(captions(*openForm()), expected) << damage;
     EXPECT_NE(readCache().find("\tCrash In Frame 10\n"), std::string::npos) << "rewritten";

@@ -178,7 +178,8 @@ TEST_F(SettingsViewTest, TheSettingsPageStaysWhileItsControlsAreUsed) {
   gtk_notebook_set_current_page(notebook, 1);  // what a click on the tab does
   settle();
   ASSERT_EQ(form_->PageControl1.ActivePageIndex, 1);
-  for (const char* radio : {"RadioButtonDirectSound", "RadioButtonWASAPI", "RadioButtonDirectSound"}) {
+  for (const char* radio :
+       {"RadioButtonDirectSound", "RadioButtonWASAPI", "RadioButtonDirectSound"}) {
     gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(widget(radio)), TRUE);
     settle();
     EXPECT_EQ(gtk_notebook_get_current_page(notebook), 1) << radio;
