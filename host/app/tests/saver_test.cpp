@@ -445,7 +445,9 @@ TEST_F(Saver, AKeyEndsTheSaverWhileThePluginHangs) {
 // ends on a key as usual.
 TEST_F(Saver, APluginThatCrashesLeavesABlackSaverThatEndsOnAKey) {
   const fs::path program = programWithPlugins(home_.path(), {faultyPlugin("CrashInFrame10")});
-  writeSettings("ActivePlugin=Crash In Frame 10\n");
+  // Name and file, as the dialog stores them: the saver opens the file without a scan.
+  const fs::path file = program.parent_path() / "Plugins/Sonique Plugins/CrashInFrame10.svp";
+  writeSettings("ActivePlugin=Crash In Frame 10\nActivePluginFile=" + file.string() + "\n");
   movePointer(10, 10);
   auto saver = std::make_unique<ChildProcess>(std::vector<std::string>{program.string(), "/s"},
                                               environment_);
