@@ -158,6 +158,8 @@ int runProgram(int argc, const char* const* argv) {
   }
   InstanceLock lock;
   if (!lock.acquire()) return 0;  // another instance runs: end silently
+  // The preview shows nothing, so it needs no sound: no message box may hold it up.
+  if (line.mode == ProgramMode::Preview) return 0;
   if (const std::string message = openAudioLibrary(BASS_GetVersion()); !message.empty()) {
     showMessage(message);
     return 1;

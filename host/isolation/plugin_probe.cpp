@@ -2,7 +2,10 @@
 
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
 #include "engine/bass_sfx.h"
 #include "engine/frame_steps.h"
@@ -31,6 +34,24 @@ uint32_t loadAndAnswer(const char* file, int width, int height, int socket) {
   return handle;
 }
 
+ProcessorUse processorUse(pid_t pid) {
+  ProcessorUse use;
+  const std::string folder = "/proc/" + std::to_string(pid) + "/";
+  // Time on a processor, time waiting for one (ns), time slices.
+  std::ifstream schedule(folder + "schedstat");
+  uint64_t running = 0, waiting = 0;
+  if (schedule >> running >> waiting) {
+    use.runningMs = static_cast<int64_t>(running / 1000000);
+    use.waitedMs = static_cast<int64_t>(waiting / 1000000);
+  }
+  // "pid (name) state ...": the name may hold anything, the state follows the last ')'.
+  std::ifstream status(folder + "stat");
+  const std::string line((std::istreambuf_iterator<char>(status)), {});
+  const size_t close = line.rfind(')');
+  use.runnable = close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'R';
+  return use;
+}
+
 PluginProbe probePlugin(const std::string& file, int limitMs) {
   PluginProbe probe;
   auto child = ForkedChild::start([&](int socket) {
@@ -43,7 +64,22 @@ PluginProbe probePlugin(const std::string& file, int limitMs) {
   }
   LoadAnswer answer;
   size_t size = 0;
-  switch (child->receive(&answer, sizeof answer, size, limitMs)) {
+  const int64_t started = monotonicMs();
+  const int64_t lastChance = started + int64_t{limitMs} * BusyMachineFactor;
+  ForkedChild::Received received = ForkedChild::Received::TimedOut;
+  for (;;) {
+    const int64_t now = monotonicMs();
+    const ProcessorUse use = processorUse(child->pid());
+    int64_t left = std::min(limitMs - (now - started - use.waitedMs), lastChance - now);
+    // A waiting child's wait shows only once it runs: one that is runnable but has not had the
+    // limit on a processor is looked at again shortly.
+    if (left <= 0 && use.runnable && use.runningMs < limitMs && now < lastChance)
+      left = std::min<int64_t>(100, lastChance - now);
+    if (left <= 0) break;
+    received = child->receive(&answer, sizeof answer, size, static_cast<int>(left));
+    if (received != ForkedChild::Received::TimedOut) break;
+  }
+  switch (received) {
     case ForkedChild::Received::Message:
       if (size == sizeof answer && answer.type == 'H') {
         probe.outcome = PluginProbe::Outcome::Usable;

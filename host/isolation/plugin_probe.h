@@ -2,13 +2,19 @@
 // Opens a plug-in file in a process of its own, as the engine does (library load, QueryModule),
 // to learn its display name and kind. A file whose loading crashes, aborts or hangs costs that
 // file only.
+#include <sys/types.h>
+
 #include <cstdint>
 #include <string>
 
 namespace isolation {
 
-// Loading and QueryModule take milliseconds; the limit leaves room for a busy machine.
+// Loading and QueryModule take milliseconds; the limit leaves room for a slow disk. Time the
+// child spends waiting for a processor does not count (a busy machine makes a good file slow,
+// not hung), up to BusyMachineFactor times the limit in all: a child that is still runnable at
+// the limit is waited for until it has had the limit's time on a processor.
 inline constexpr int ProbeLimitMs = 3000;
+inline constexpr int BusyMachineFactor = 10;
 
 struct PluginProbe {
   enum class Outcome {
@@ -26,5 +32,13 @@ struct PluginProbe {
 };
 
 PluginProbe probePlugin(const std::string& file, int limitMs = ProbeLimitMs);
+
+// What the kernel says of process `pid`'s use of a processor (all zero when it does not say).
+struct ProcessorUse {
+  int64_t runningMs = 0;  // on a processor
+  int64_t waitedMs = 0;   // runnable, waiting for one (counted when it gets one)
+  bool runnable = false;  // running or waiting for a processor now
+};
+ProcessorUse processorUse(pid_t pid);
 
 }  // namespace isolation

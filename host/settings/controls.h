@@ -136,6 +136,11 @@ struct TTabSheet : TControl {
 struct TPageControl : TControl {
   std::vector<TTabSheet*> Pages;
   int ActivePageIndex = 0;
+  // The user's change of page (a click on a tab, an arrow key on the tabs): the page shown from
+  // then on. An index outside the pages changes nothing.
+  void SelectPage(int index) {
+    if (index >= 0 && index < static_cast<int>(Pages.size())) ActivePageIndex = index;
+  }
 };
 
 }  // namespace host

@@ -34,17 +34,24 @@ std::optional<PluginEntry> describePluginFile(const PluginFolder& folder,
   struct stat status {};
   if (stat(fileName.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
   // Opened in a process of its own: a file whose loading crashes or hangs is left out and the
-  // walk goes on. What a file showed is kept until it changes.
+  // walk goes on. What a file showed is kept until it changes; a time-out only after several
+  // scans in a row (settings/scan_cache.h).
   const FileStamp stamp{status.st_size,
                         int64_t{status.st_mtim.tv_sec} * 1000000000 + status.st_mtim.tv_nsec};
   std::optional<isolation::PluginProbe> probe;
   if (cache) probe = cache->find(fileName, stamp);
   if (!probe) {
     probe = isolation::probePlugin(fileName);
-    if (cache) cache->store(fileName, stamp, *probe);
+    const int timeOuts = cache ? cache->store(fileName, stamp, *probe) : 0;
     using Outcome = isolation::PluginProbe::Outcome;
-    if (probe->outcome == Outcome::Crashed || probe->outcome == Outcome::TimedOut ||
-        probe->outcome == Outcome::NotProbed)
+    if (probe->outcome == Outcome::TimedOut && timeOuts < TimeOutsToLeaveOut)
+      std::fprintf(stderr,
+                   "ssKelvara: plug-in file %s left out this time: %s (tried again next time)\n",
+                   fileName.c_str(), probe->problem.c_str());
+    else if (probe->outcome == Outcome::TimedOut)
+      std::fprintf(stderr, "ssKelvara: plug-in file %s left out: %s, %d times in a row\n",
+                   fileName.c_str(), probe->problem.c_str(), timeOuts);
+    else if (probe->outcome == Outcome::Crashed || probe->outcome == Outcome::NotProbed)
       std::fprintf(stderr, "ssKelvara: plug-in file %s left out: %s\n", fileName.c_str(),
                    probe->problem.c_str());
   }

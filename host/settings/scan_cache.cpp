@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -17,7 +18,9 @@ namespace {
 
 using Outcome = isolation::PluginProbe::Outcome;
 
-constexpr const char* Header = "Kelvara plug-in scan 1";
+// Version 1 kept a single time-out as a verdict; its files are read as damaged and written anew,
+// so every file is opened once more.
+constexpr const char* Header = "Kelvara plug-in scan 2";
 
 const std::pair<Outcome, const char*> OutcomeNames[] = {
     {Outcome::Usable, "usable"},
@@ -93,14 +96,16 @@ PluginScanCache::PluginScanCache(std::string file) : file_(std::move(file)) {
   std::map<std::string, Entry> entries;
   while (std::getline(in, line)) {
     const std::vector<std::string> fields = splitTabs(line);
-    // path, size, modification time, outcome, kind, requiredData, name or problem
+    // path, size, modification time, outcome, time-outs in a row, kind, requiredData, name or
+    // problem
     Entry entry;
     std::string path, text;
-    int64_t kind = 0, required = 0;
-    if (fields.size() != 7 || !unescape(fields[0], path) || path.empty() ||
+    int64_t timeOuts = 0, kind = 0, required = 0;
+    if (fields.size() != 8 || !unescape(fields[0], path) || path.empty() ||
         !parseInteger(fields[1], entry.stamp.size) ||
-        !parseInteger(fields[2], entry.stamp.modifiedNs) || !parseInteger(fields[4], kind) ||
-        !parseInteger(fields[5], required) || !unescape(fields[6], text))
+        !parseInteger(fields[2], entry.stamp.modifiedNs) || !parseInteger(fields[4], timeOuts) ||
+        timeOuts < 0 || timeOuts > TimeOutsToLeaveOut || !parseInteger(fields[5], kind) ||
+        !parseInteger(fields[6], required) || !unescape(fields[7], text))
       return;  // damaged: ignored as a whole, rewritten after the scan
     bool known = false;
     for (const auto& [outcome, name] : OutcomeNames)
@@ -108,7 +113,8 @@ PluginScanCache::PluginScanCache(std::string file) : file_(std::move(file)) {
         entry.probe.outcome = outcome;
         known = true;
       }
-    if (!known) return;
+    if (!known || (entry.probe.outcome == Outcome::TimedOut) != (timeOuts > 0)) return;
+    entry.timeOuts = static_cast<int>(timeOuts);
     entry.probe.kind = static_cast<int32_t>(kind);
     entry.probe.requiredData = static_cast<uint32_t>(required);
     (entry.probe.outcome == Outcome::Usable ? entry.probe.name : entry.probe.problem) = text;
@@ -123,15 +129,26 @@ std::optional<isolation::PluginProbe> PluginScanCache::find(const std::string& p
                                                             const FileStamp& stamp) {
   const auto found = read_.find(path);
   if (found == read_.end() || !(found->second.stamp == stamp)) return std::nullopt;
-  used_[path] = found->second;
-  return found->second.probe;
+  const Entry& entry = found->second;
+  if (entry.probe.outcome == Outcome::TimedOut && entry.timeOuts < TimeOutsToLeaveOut)
+    return std::nullopt;  // perhaps only slow at a busy time: tried again
+  used_[path] = entry;
+  return entry.probe;
 }
 
-void PluginScanCache::store(const std::string& path, const FileStamp& stamp,
-                            const isolation::PluginProbe& probe) {
-  if (probe.outcome == Outcome::NotProbed) return;
-  used_[path] = {stamp, probe};
+int PluginScanCache::store(const std::string& path, const FileStamp& stamp,
+                           const isolation::PluginProbe& probe) {
+  if (probe.outcome == Outcome::NotProbed) return 0;
+  int timeOuts = 0;
+  if (probe.outcome == Outcome::TimedOut) {
+    const auto before = read_.find(path);
+    const bool timedOutBefore = before != read_.end() && before->second.stamp == stamp &&
+                                before->second.probe.outcome == Outcome::TimedOut;
+    timeOuts = std::min(timedOutBefore ? before->second.timeOuts + 1 : 1, TimeOutsToLeaveOut);
+  }
+  used_[path] = {stamp, probe, timeOuts};
   changed_ = true;
+  return timeOuts;
 }
 
 bool PluginScanCache::save() {
@@ -157,7 +174,8 @@ bool PluginScanCache::save() {
       if (value == entry.probe.outcome) outcome = name;
     const bool usable = entry.probe.outcome == Outcome::Usable;
     out << escape(path) << '\t' << entry.stamp.size << '\t' << entry.stamp.modifiedNs << '\t'
-        << outcome << '\t' << entry.probe.kind << '\t' << entry.probe.requiredData << '\t'
+        << outcome << '\t' << entry.timeOuts << '\t' << entry.probe.kind << '\t'
+        << entry.probe.requiredData << '\t'
         << escape(usable ? entry.probe.name : entry.probe.problem) << '\n';
   }
   const std::string text = out.str();

@@ -28,6 +28,17 @@ TEST_F(Program, PreviewEndsAtOnceWithStatusZero) {
   EXPECT_FALSE(fs::exists(settingsFile()));
 }
 
+// The preview does not need the sound: with a display but no sound server it still ends at once,
+// silently, without a message box waiting for the user.
+TEST_F(Program, PreviewEndsAtOnceWithoutASoundServer) {
+  environment_["PULSE_SERVER"] = "unix:" + home_.path() + "/no-server";
+  const ProgramResult result = run({"/p", "1234"}, QuickExit);
+  ASSERT_TRUE(result.finished) << "still ran after " << result.elapsed.count() << " ms; "
+                               << (view_->waitForWindow("Error", 0ms) ? "a message box waits" : "");
+  EXPECT_EQ(result.status, 0) << result.output;
+  EXPECT_EQ(result.output, "");
+}
+
 // The dialog opens with its caption and size; while it runs, any second instance ends at once,
 // silently, with status 0; the close button ends it without writing the settings.
 TEST_F(Program, SettingsDialogOpensAndHoldsTheInstanceLock) {
@@ -115,7 +126,7 @@ TEST(ProgramWithoutSoundServer, ShowsTheRecordingMessageAndEnds) {
       {"XDG_RUNTIME_DIR", home.path()},
       {"XDG_CONFIG_HOME", home.path() + "/config"},
       {"LSAN_OPTIONS", "suppressions=" LSAN_SUPPRESSIONS}};
-  for (const char* mode : {"/p", "/s", "/c"}) {
+  for (const char* mode : {"/s", "/c"}) {
     const ProgramResult result =
         host_testing::runProgram({SSKELVARA_PATH, mode}, environment, QuickExit);
     ASSERT_TRUE(result.finished) << mode;

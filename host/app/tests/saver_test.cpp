@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/syscall.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -338,6 +340,27 @@ fs::path programWithPlugins(const std::string& home, const std::vector<std::stri
   return program / "ssKelvara";
 }
 
+// Whether a process whose parent is `parent` sleeps in the kernel's nanosleep now: the hanging
+// plug-in's endless loop (between frames a plug-in's process waits on its socket instead).
+bool aChildSleeps(pid_t parent) {
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream statFile(entry.path() / "stat");
+    const std::string stat((std::istreambuf_iterator<char>(statFile)), {});
+    const size_t close = stat.rfind(')');
+    int parentOf = 0;
+    if (close == std::string::npos ||
+        std::sscanf(stat.c_str() + close + 1, " %*c %d", &parentOf) != 1 || parentOf != parent)
+      continue;
+    long call = -1;
+    if (std::ifstream(entry.path() / "syscall") >> call &&
+        (call == SYS_clock_nanosleep || call == SYS_nanosleep))
+      return true;
+  }
+  return false;
+}
+
 std::string faultyPlugin(const char* name) {
   return std::string(FAULTY_PLUGIN_DIR) + "/" + name + ".svp";
 }
@@ -381,7 +404,9 @@ TEST_F(Saver, FaultyFilesInThePluginFolderCostOnlyThemselves) {
 // The chosen plug-in never returns from its 10th frame: a key still ends the saver at once.
 TEST_F(Saver, AKeyEndsTheSaverWhileThePluginHangs) {
   const fs::path program = programWithPlugins(home_.path(), {faultyPlugin("HangInFrame10")});
-  writeSettings("ActivePlugin=Hang In Frame 10\n");
+  // Name and file, as the dialog stores them: the saver opens the file without a scan.
+  const fs::path file = program.parent_path() / "Plugins/Sonique Plugins/HangInFrame10.svp";
+  writeSettings("ActivePlugin=Hang In Frame 10\nActivePluginFile=" + file.string() + "\n");
   environment_["KELVARA_SAVER_STATISTICS"] = "1";  // counts the frames shown
   movePointer(10, 10);
   auto saver = std::make_unique<ChildProcess>(std::vector<std::string>{program.string(), "/s"},
@@ -390,8 +415,15 @@ TEST_F(Saver, AKeyEndsTheSaverWhileThePluginHangs) {
   ASSERT_TRUE(window) << saver->wait(1ms).output;
   int width = 0, height = 0;
   ASSERT_FALSE(isBlack(waitForPicture(width, height))) << saver->wait(1ms).output;
-  // Nine frames take 0.3 s; the hang is dropped 2 s after the 10th frame was asked for.
-  std::this_thread::sleep_for(500ms);
+  // The key comes once the plug-in hangs in its 10th frame; the hang is dropped 2 s after that
+  // frame was asked for.
+  bool hangs = false;
+  for (const auto until = std::chrono::steady_clock::now() + WindowLimit;
+       !hangs && std::chrono::steady_clock::now() < until;) {
+    hangs = aChildSleeps(saver->pid());
+    if (!hangs) std::this_thread::sleep_for(10ms);
+  }
+  ASSERT_TRUE(hangs) << "the plug-in never hung: " << saver->wait(1ms).output;
   ASSERT_TRUE(saver->running());
   view_->pressKey(0);
   // The user sees the saver end when its window goes; the process then tidies up (a sanitizer
@@ -400,7 +432,9 @@ TEST_F(Saver, AKeyEndsTheSaverWhileThePluginHangs) {
   const ProgramResult ended = saver->wait(QuickExit);
   ASSERT_TRUE(ended.finished);
   EXPECT_EQ(ended.status, 0) << ended.output;
-  EXPECT_LT(took, 1s) << took.count() << " ms";
+  // A saver that waited for the hanging frame would wait for the plug-in to be dropped, and
+  // say so ("goes on black").
+  EXPECT_LT(took, 2s) << took.count() << " ms";
   EXPECT_NE(ended.output.find(", frames 9,"), std::string::npos)
       << "the key came while the plug-in hung in its 10th frame: " << ended.output;
   EXPECT_EQ(ended.output.find("goes on black"), std::string::npos)
@@ -411,7 +445,9 @@ TEST_F(Saver, AKeyEndsTheSaverWhileThePluginHangs) {
 // ends on a key as usual.
 TEST_F(Saver, APluginThatCrashesLeavesABlackSaverThatEndsOnAKey) {
   const fs::path program = programWithPlugins(home_.path(), {faultyPlugin("CrashInFrame10")});
-  writeSettings("ActivePlugin=Crash In Frame 10\n");
+  // Name and file, as the dialog stores them: the saver opens the file without a scan.
+  const fs::path file = program.parent_path() / "Plugins/Sonique Plugins/CrashInFrame10.svp";
+  writeSettings("ActivePlugin=Crash In Frame 10\nActivePluginFile=" + file.string() + "\n");
   movePointer(10, 10);
   auto saver = std::make_unique<ChildProcess>(std::vector<std::string>{program.string(), "/s"},
                                               environment_);

@@ -100,6 +100,18 @@ class UnderXScreenSaver : public Program {
     const std::string socket = environment_["PULSE_SERVER"].substr(5);
     chmod(fs::path(socket).parent_path().c_str(), 0711);
     chmod(home_.path().c_str(), 0711);
+    // The daemon's user may have no way into the build tree (a clone in /root, mode 0700): it
+    // runs a copy of the program, with Grambel as its plug-in and the leak suppressions its
+    // sanitizer reads, in the test's own folder.
+    program_ = installWithPlugin(GRAMBEL_PATH, "Grambel.svp");
+    const std::string suppressions = home_.path() + "/system_leaks.supp";
+    fs::copy_file(LSAN_SUPPRESSIONS, suppressions, fs::copy_options::overwrite_existing);
+    environment_["LSAN_OPTIONS"] = "suppressions=" + suppressions;
+    // Whatever the clone's modes (a umask of 077 among them), the copy is the user's to run.
+    chmod((home_.path() + "/program").c_str(), 0755);
+    for (const auto& entry : fs::recursive_directory_iterator(home_.path() + "/program"))
+      chmod(entry.path().c_str(), 0755);
+    chmod(suppressions.c_str(), 0644);
     if (owner_) {
       for (const auto& entry : fs::recursive_directory_iterator(home_folder_))
         chown(entry.path().c_str(), owner_->first, owner_->second);
@@ -129,6 +141,7 @@ class UnderXScreenSaver : public Program {
   std::vector<std::string> asUser_;
   std::optional<std::pair<uid_t, gid_t>> owner_;
   std::string home_folder_;
+  std::string program_;  // the copy the daemon runs
   std::unique_ptr<ChildProcess> daemon_;
 };
 
@@ -137,7 +150,7 @@ TEST_F(UnderXScreenSaver, ActivateShowsAMovingPictureAndDeactivateEndsIt) {
   writeUserFile(".xscreensaver", std::string("mode: one\nselected: 0\nlock: False\nfade: False\n"
                                              "unfade: False\nsplash: False\ntimeout: 1:00:00\n"
                                              "programs: ") +
-                                     SSKELVARA_PATH + " --root --plugin Grambel \\n\n");
+                                     program_ + " --root --plugin Grambel \\n\n");
   daemon_ = std::make_unique<ChildProcess>(asUser({Daemon, "--no-splash", "--verbose"}), environment_);
   ProgramResult activated;
   for (int i = 0; i < 100; ++i) {
@@ -155,23 +168,28 @@ TEST_F(UnderXScreenSaver, ActivateShowsAMovingPictureAndDeactivateEndsIt) {
     return std::count_if(screen.begin(), screen.end(), [](uint32_t p) { return p & 0xFFFFFF; });
   };
   while (std::chrono::steady_clock::now() < until) {
-    kelvara = processesOf(SSKELVARA_PATH, "--root", xvfb_->display());
+    kelvara = processesOf(program_, "--root", xvfb_->display());
     first = view_->grabScreen(width, height);
     if (!kelvara.empty() && lit(first) > 100) break;
     std::this_thread::sleep_for(250ms);
   }
   ASSERT_EQ(kelvara.size(), 1u) << "the daemon runs ssKelvara";
   ASSERT_GT(lit(first), 100) << "a picture from Kelvara";
-  std::this_thread::sleep_for(1s);
-  EXPECT_NE(view_->grabScreen(width, height), first) << "the picture moves";
+  bool moved = false;
+  for (const auto until = std::chrono::steady_clock::now() + WindowLimit;
+       !moved && std::chrono::steady_clock::now() < until;) {
+    std::this_thread::sleep_for(100ms);
+    moved = view_->grabScreen(width, height) != first;
+  }
+  EXPECT_TRUE(moved) << "the picture moves";
 
   const ProgramResult deactivated = as({Command, "-deactivate"}, 10s);
   EXPECT_EQ(deactivated.status, 0) << deactivated.output;
   const auto asked = std::chrono::steady_clock::now();
-  while (!processesOf(SSKELVARA_PATH, "--root", xvfb_->display()).empty() &&
+  while (!processesOf(program_, "--root", xvfb_->display()).empty() &&
          std::chrono::steady_clock::now() - asked < QuickExit)
     std::this_thread::sleep_for(100ms);
-  const auto left = processesOf(SSKELVARA_PATH, "--root", xvfb_->display());
+  const auto left = processesOf(program_, "--root", xvfb_->display());
   EXPECT_TRUE(left.empty()) << "deactivation ends ssKelvara; still there: "
                             << (left.empty() ? "" : readAll("/proc/" + std::to_string(left[0]) + "/stat"))
                             << "\ndaemon:\n" << daemon_->wait(1ms).output;

@@ -1,8 +1,13 @@
 // Plug-ins in processes of their own: opening files that crash, abort or hang, and rendering
 // with plug-ins that fail in their 10th frame, against the plug-ins built for that.
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <sched.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -66,12 +71,78 @@ TEST(PluginProbeTest, EachFileIsJudgedAloneAndTheCallerSurvives) {
     EXPECT_EQ(probe.outcome, c.outcome) << c.file << ": " << probe.problem;
     const std::string& text = c.outcome == PluginProbe::Outcome::Usable ? probe.name : probe.problem;
     EXPECT_NE(text.find(c.nameOrProblem), std::string::npos) << c.file << ": " << text;
-    EXPECT_LT(msSince(started), isolation::ProbeLimitMs + 2000) << c.file;
+    // Bounded also on a busy machine, where waiting for a processor does not count.
+    EXPECT_LT(msSince(started), isolation::ProbeLimitMs * isolation::BusyMachineFactor + 2000)
+        << c.file;
     if (c.outcome == PluginProbe::Outcome::Usable) {
       EXPECT_EQ(probe.kind, 0) << c.file;
     }
   }
   fs::remove_all(folder);
+}
+
+// A busy machine makes a good file slow, not hung: time the loading process spends runnable but
+// waiting for a processor does not count against the limit. The probe's process is moved, as it
+// starts, to one processor at the lowest priority, beside busy processes on that processor at
+// the highest priority allowed, which keeps it waiting for twice the limit; the caller runs as
+// usual.
+std::atomic<int> processorForForkedChildren{-1};
+
+void moveForkedChild() {
+  const int processor = processorForForkedChildren.load();
+  if (processor < 0) return;
+  setpriority(PRIO_PROCESS, 0, 19);
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(processor, &one);
+  sched_setaffinity(0, sizeof one, &one);
+}
+
+TEST(PluginProbeTest, TimeSpentWaitingForAProcessorDoesNotCount) {
+  constexpr int LimitMs = 1000;
+  cpu_set_t allowed;
+  ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
+  int processor = 0;
+  while (!CPU_ISSET(processor, &allowed)) ++processor;
+
+  const auto until = Clock::now() + std::chrono::milliseconds(2 * LimitMs);
+  std::vector<pid_t> busy;
+  int started[2];
+  ASSERT_EQ(pipe(started), 0);
+  for (int i = 0; i < 4; ++i) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+      setpriority(PRIO_PROCESS, 0, -20);  // as high as this user may: 0 is enough beside 19
+      cpu_set_t one;
+      CPU_ZERO(&one);
+      CPU_SET(processor, &one);
+      sched_setaffinity(0, sizeof one, &one);
+      const char running = 1;
+      (void)!write(started[1], &running, 1);
+      while (Clock::now() < until) {
+      }
+      _exit(0);
+    }
+    ASSERT_GT(pid, 0);
+    busy.push_back(pid);
+  }
+  for (size_t i = 0; i < busy.size(); ++i) {
+    char running = 0;
+    ASSERT_EQ(read(started[0], &running, 1), 1);
+  }
+  close(started[0]);
+  close(started[1]);
+  static const bool registered = pthread_atfork(nullptr, nullptr, moveForkedChild) == 0;
+  ASSERT_TRUE(registered);
+  processorForForkedChildren = processor;
+  const auto probed = Clock::now();
+  const PluginProbe probe = isolation::probePlugin(faulty("CrashInFrame10"), LimitMs);
+  const int64_t tookMs = msSince(probed);
+  processorForForkedChildren = -1;
+  for (const pid_t pid : busy) waitpid(pid, nullptr, 0);
+  EXPECT_EQ(probe.outcome, PluginProbe::Outcome::Usable)
+      << probe.problem << " after " << tookMs << " ms";
+  EXPECT_EQ(probe.name, "Crash In Frame 10");
 }
 
 // Requests frames until the plug-in is dropped or `frames` were shown; every wait of the host is

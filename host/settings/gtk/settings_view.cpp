@@ -291,6 +291,15 @@ void SettingsView::Widgets::build() {
   gtk_notebook_append_page(GTK_NOTEBOOK(notebook), buildSettingsPage(),
                            gtk_label_new(form.TabSheetSettings.Caption.c_str()));
   gtk_box_pack_start(GTK_BOX(client), notebook, TRUE, TRUE, 0);
+  // The model follows the user's page: showing the model again keeps the page the user is on.
+  // Nothing else depends on the page, so the view is not refreshed (the notebook is mid-switch).
+  g_signal_connect(notebook, "switch-page",
+                   G_CALLBACK(+[](GtkNotebook*, GtkWidget*, guint page, gpointer data) {
+                     auto* self = static_cast<Widgets*>(data);
+                     if (!self->updating)
+                       self->form.PageControl1.SelectPage(static_cast<int>(page));
+                   }),
+                   this);
 
   button1 = named(gtk_button_new_with_label(form.Button1.Caption.c_str()), "Button1");
   GtkWidget* buttons = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);

@@ -197,6 +197,27 @@ TEST_F(FormSettings, InputChangeAppliesAtOnceWithoutSaving) {
   EXPECT_TRUE(readSettings().empty());
 }
 
+// The page the user turned to stays while the handlers of its controls run; an index outside
+// the pages changes nothing.
+TEST_F(FormSettings, ThePageFollowsTheUsersChange) {
+  auto form = openForm();
+  ASSERT_EQ(form->PageControl1.ActivePageIndex, 0);
+  form->PageControl1.SelectPage(1);
+  EXPECT_EQ(form->PageControl1.ActivePageIndex, 1);
+  form->RadioButtonWASAPI.SetChecked(true);
+  form->RadioButtonDirectSoundClick();
+  form->ComboBoxDevice.SetItemIndex(1);
+  form->ComboBoxDeviceChange();
+  form->LoadSettings(false);
+  EXPECT_EQ(form->PageControl1.ActivePageIndex, 1);
+  for (int outside : {-1, 2, 100}) {
+    form->PageControl1.SelectPage(outside);
+    EXPECT_EQ(form->PageControl1.ActivePageIndex, 1) << outside;
+  }
+  form->PageControl1.SelectPage(0);
+  EXPECT_EQ(form->PageControl1.ActivePageIndex, 0);
+}
+
 TEST_F(FormSettings, DeviceChangeMakesTheDeviceCurrentAndRelistsItsInputs) {
   auto form = openForm();
   form->ComboBoxDevice.SetItemIndex(2);

@@ -1,6 +1,7 @@
 // The plug-in scan over the plug-ins built in this tree, and which stored paths it stands for.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -12,6 +13,7 @@
 #include "plugin_harness.h"
 #include "plugin_probe.h"
 #include "platform/file_search.h"
+#include "settings/scan_cache.h"
 #include "settings_fixture.h"
 
 namespace fs = std::filesystem;
@@ -161,7 +163,7 @@ TEST(PluginFolders, ScannedFolderOfAcceptsOnlyWhatTheScanFinds) {
 
 // Plug-in files that crash, abort or hang while loading lie beside good ones: the scan lists the
 // good ones, and the second scan takes what it learnt from the cache instead of opening the
-// files again, until a file changes. A damaged cache is ignored and written anew.
+// files that crashed again, until a file changes. A damaged cache is ignored and written anew.
 TEST_F(PluginScan, FaultyFilesAreLeftOutAndWhatWasLearntIsCached) {
   const std::string good = std::string(KELVARA_PLUGIN_TREE) + "/Sonique Plugins/Grambel.svp";
   copyPluginFile(good, "Sonique Plugins/Grambel.svp");
@@ -184,9 +186,13 @@ TEST_F(PluginScan, FaultyFilesAreLeftOutAndWhatWasLearntIsCached) {
   const std::string cacheFile = root + "/cache/Vantrel/Kelvara/plugin-scan.cache";
   ASSERT_TRUE(fs::exists(cacheFile));
 
-  started = std::chrono::steady_clock::now();
+  // The crash and the abort are verdicts; the hang, seen once, is tried again.
+  testing::internal::CaptureStderr();
   EXPECT_EQ(captions(*openForm()), expected);
-  EXPECT_LT(std::chrono::steady_clock::now() - started, firstScan / 2) << "no file was opened again";
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(said.find("CrashInQuery.svp left out"), std::string::npos) << said;
+  EXPECT_EQ(said.find("AbortInQuery.svp left out"), std::string::npos) << said;
+  EXPECT_NE(said.find("HangInQuery.svp left out this time"), std::string::npos) << said;
 
   // What the cache says is what the list shows, as long as size and time match.
   const auto readCache = [&] {
@@ -208,12 +214,143 @@ TEST_F(PluginScan, FaultyFilesAreLeftOutAndWhatWasLearntIsCached) {
   // Damaged caches: ignored, the files opened again, the cache rewritten whole. (Without the
   // hanging file, which has been shown already: each of its openings takes the whole limit.)
   fs::remove(programFolder + "Plugins/Sonique Plugins/HangInQuery.svp");
-  for (const std::string& damage : {cached.substr(0, cached.size() / 2),
-                                     std::string("Kelvara plug-in scan 1\n/a\tx\t1\tusable\t0\t0\tA\n")}) {
+  // (A bad size; a time-out without its count.)
+  for (const std::string& damage :
+       {cached.substr(0, cached.size() / 2),
+        std::string("Kelvara plug-in scan 2\n/a\tx\t1\tusable\t0\t0\t0\tA\n"),
+        std::string("Kelvara plug-in scan 2\n/a\t1\t1\ttimed-out\t0\t0\t0\tA\n")}) {
     std::ofstream(cacheFile, std::ios::binary | std::ios::trunc) << damage;
     EXPECT_EQ(captions(*openForm()), expected) << damage;
     EXPECT_NE(readCache().find("\tCrash In Frame 10\n"), std::string::npos) << "rewritten";
     EXPECT_EQ(readCache().find("\tName From The Cache"), std::string::npos);
+  }
+}
+
+// A time-out is a verdict only after several scans in a row; a crash or a refusal at once. Each
+// list is the outcomes of successive scans of one unchanged file (each scan a cache of its own,
+// read from the file the one before wrote); `opened` says whether each scan had to open it.
+TEST(PluginScanCache, ATimeOutKeepsAFileOutOnlyAfterSeveralScansInARow) {
+  using Outcome = isolation::PluginProbe::Outcome;
+  struct Case {
+    const char* name;
+    std::vector<Outcome> outcomes;  // what opening the file shows at each scan that opens it
+    std::vector<bool> opened;       // per scan
+  };
+  const Outcome T = Outcome::TimedOut, U = Outcome::Usable, C = Outcome::Crashed,
+                R = Outcome::Refused;
+  const Case cases[] = {
+      {"slow once, then answers", {T, U}, {true, true, false, false}},
+      {"hangs", {T, T, T}, {true, true, true, false, false}},
+      {"an answer starts the count again", {T, T, U}, {true, true, true, false}},
+      {"answers", {U}, {true, false, false}},
+      {"crashes", {C}, {true, false, false}},
+      {"refused", {R}, {true, false}},
+  };
+  for (const Case& c : cases) {
+    const std::string file =
+        (fs::temp_directory_path() / ("kelvara-scan-cache-" + std::to_string(getpid()))).string();
+    fs::remove(file);
+    const host::FileStamp stamp{1234, 5678};
+    const std::string plugin = "/nowhere/Plugins/Sonique Plugins/Slow.svp";
+    size_t next = 0;
+    for (size_t scan = 0; scan < c.opened.size(); ++scan) {
+      host::PluginScanCache cache(file);
+      const auto found = cache.find(plugin, stamp);
+      EXPECT_EQ(!found, c.opened[scan]) << c.name << ", scan " << scan + 1;
+      if (!found && next < c.outcomes.size()) {
+        isolation::PluginProbe probe;
+        probe.outcome = c.outcomes[next++];
+        probe.name = probe.outcome == Outcome::Usable ? "Slow" : "";
+        probe.problem = probe.outcome == Outcome::Usable ? "" : "what it showed";
+        cache.store(plugin, stamp, probe);
+      } else if (found) {
+        EXPECT_EQ(found->outcome, c.outcomes.back()) << c.name << ", scan " << scan + 1;
+      }
+      ASSERT_TRUE(cache.save()) << c.name;
+    }
+    EXPECT_EQ(next, c.outcomes.size()) << c.name << ": every outcome was asked for";
+    fs::remove(file);
+  }
+}
+
+// How many time-outs in a row a file has shown belongs to that file as it is: a changed file
+// starts again at one.
+TEST(PluginScanCache, TimeOutsAreCountedPerFileVersion) {
+  using Outcome = isolation::PluginProbe::Outcome;
+  const std::string file =
+      (fs::temp_directory_path() / ("kelvara-scan-count-" + std::to_string(getpid()))).string();
+  fs::remove(file);
+  const std::string plugin = "/nowhere/Hang.svp";
+  isolation::PluginProbe timedOut;
+  timedOut.outcome = Outcome::TimedOut;
+  timedOut.problem = "no answer";
+  const int expected[] = {1, 2, 1, 2, 3};
+  for (int scan = 0; scan < 5; ++scan) {
+    const host::FileStamp stamp{scan < 2 ? 10 : 11, 0};  // changed before the third scan
+    host::PluginScanCache cache(file);
+    ASSERT_FALSE(cache.find(plugin, stamp)) << "scan " << scan + 1;
+    EXPECT_EQ(cache.store(plugin, stamp, timedOut), expected[scan]) << "scan " << scan + 1;
+    ASSERT_TRUE(cache.save());
+  }
+  host::PluginScanCache cache(file);
+  const auto verdict = cache.find(plugin, {11, 0});
+  ASSERT_TRUE(verdict);
+  EXPECT_EQ(verdict->outcome, Outcome::TimedOut);
+  fs::remove(file);
+}
+
+// A good plug-in that was slow at one busy start is listed at the next one, also when an older
+// version of the program cached that time-out as final.
+TEST_F(PluginScan, AGoodFileThatTimedOutOnceIsListedNextTime) {
+  const std::string good = std::string(KELVARA_PLUGIN_TREE) + "/Sonique Plugins/Grambel.svp";
+  copyPluginFile(good, "Sonique Plugins/Grambel.svp");
+  const std::string path = programFolder + "Plugins/Sonique Plugins/Grambel.svp";
+  struct stat status {};
+  ASSERT_EQ(stat(path.c_str(), &status), 0);
+  const std::string stamp = std::to_string(status.st_size) + "\t" +
+                            std::to_string(int64_t{status.st_mtim.tv_sec} * 1000000000 +
+                                           status.st_mtim.tv_nsec);
+  const std::string cacheFile = root + "/cache/Vantrel/Kelvara/plugin-scan.cache";
+  fs::create_directories(fs::path(cacheFile).parent_path());
+  for (const std::string& cached :
+       {"Kelvara plug-in scan 1\n" + path + "\t" + stamp +
+            "\ttimed-out\t-1\t0\tno answer within 3000 ms while loading it\n",
+        "Kelvara plug-in scan 2\n" + path + "\t" + stamp +
+            "\ttimed-out\t2\t-1\t0\tno answer within 3000 ms while loading it\n"}) {
+    std::ofstream(cacheFile, std::ios::binary | std::ios::trunc) << cached;
+    auto form = openForm();
+    ASSERT_EQ(form->ListViewPlugins.Items.size(), 1u) << cached;
+    EXPECT_EQ(form->ListViewPlugins.Items[0].Caption, descriptorName(good));
+    std::ifstream in(cacheFile, std::ios::binary);
+    const std::string now(std::istreambuf_iterator<char>(in), {});
+    EXPECT_NE(now.find("\tusable\t0\t"), std::string::npos) << "the answer replaces the time-out: " << now;
+  }
+}
+
+// A file that hangs while loading is opened at each of the first scans, and kept out without
+// being opened once it has timed out on TimeOutsToLeaveOut scans in a row.
+TEST_F(PluginScan, AHangingFileIsKeptOutAfterSeveralScansInARow) {
+  copyPluginFile(std::string(FAULTY_PLUGIN_DIR) + "/HangInQuery.svp", "Sonique Plugins/HangInQuery.svp");
+  for (int scan = 1; scan <= host::TimeOutsToLeaveOut + 1; ++scan) {
+    testing::internal::CaptureStderr();
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_TRUE(openForm()->ListViewPlugins.Items.empty());
+    const auto took = std::chrono::steady_clock::now() - started;
+    const std::string said = testing::internal::GetCapturedStderr();
+    if (scan < host::TimeOutsToLeaveOut) {
+      EXPECT_NE(said.find("HangInQuery.svp left out this time: no answer within"), std::string::npos)
+          << "scan " << scan << ": " << said;
+    } else if (scan == host::TimeOutsToLeaveOut) {
+      EXPECT_NE(said.find("HangInQuery.svp left out: no answer within 3000 ms while loading it, 3 "
+                          "times in a row"),
+                std::string::npos)
+          << said;
+    } else {
+      EXPECT_EQ(said.find("HangInQuery"), std::string::npos) << "not opened: " << said;
+    }
+    if (scan <= host::TimeOutsToLeaveOut) {
+      EXPECT_GE(took, std::chrono::milliseconds(isolation::ProbeLimitMs)) << "scan " << scan;
+    }
   }
 }
 

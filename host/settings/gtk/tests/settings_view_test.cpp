@@ -9,9 +9,10 @@
 #include "settings_fixture.h"
 #include "x_test_display.h"
 
-// Caches that these system libraries keep until process exit.
+// Caches that these system libraries keep until process exit (cairo's shows when the Settings
+// page has been drawn).
 extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libfontconfig.so\nleak:libdbus-1.so\n";
+  return "leak:libfontconfig.so\nleak:libdbus-1.so\nleak:libcairo.so\n";
 }
 
 namespace {
@@ -168,6 +169,30 @@ TEST_F(SettingsViewTest, UserChangesReachTheModel) {
   EXPECT_FALSE(form_->CheckBoxBlank.Checked);
   EXPECT_EQ(form_->ListViewPlugins.ItemIndex(), 1);
   EXPECT_TRUE(readSettings().empty()) << "nothing saved yet";
+}
+
+// On the "Settings" page, choosing a capture method (a click, or an arrow key moving between
+// the radio buttons) or a device keeps that page on screen; the model knows the user's page.
+TEST_F(SettingsViewTest, TheSettingsPageStaysWhileItsControlsAreUsed) {
+  GtkNotebook* notebook = GTK_NOTEBOOK(widget("PageControl1"));
+  gtk_notebook_set_current_page(notebook, 1);  // what a click on the tab does
+  settle();
+  ASSERT_EQ(form_->PageControl1.ActivePageIndex, 1);
+  for (const char* radio :
+       {"RadioButtonDirectSound", "RadioButtonWASAPI", "RadioButtonDirectSound"}) {
+    gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(widget(radio)), TRUE);
+    settle();
+    EXPECT_EQ(gtk_notebook_get_current_page(notebook), 1) << radio;
+  }
+  gtk_combo_box_set_active(GTK_COMBO_BOX(widget("ComboBoxDevice")), 2);
+  settle();
+  EXPECT_EQ(gtk_notebook_get_current_page(notebook), 1);
+  // Back on the plug-ins, showing the model again keeps that page.
+  gtk_notebook_set_current_page(notebook, 0);
+  settle();
+  EXPECT_EQ(form_->PageControl1.ActivePageIndex, 0);
+  view_->refresh();
+  EXPECT_EQ(gtk_notebook_get_current_page(notebook), 0);
 }
 
 TEST_F(SettingsViewTest, SaveAndCloseSavesAndCloses) {
