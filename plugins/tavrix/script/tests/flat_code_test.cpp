@@ -122,7 +122,7 @@ TEST(QuarbelFlatCode, RaisesTheTreesMessages) {
 // Every script that comes with Tavrix, each declaration run in order from the same variables.
 TEST(QuarbelFlatCode, AgreesWithTheTreeOnTheScriptLibrary) {
   MessageLog log;
-  int scripts = 0;
+  int scripts = 0, flatDeclarations = 0;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(TAVRIX_SCRIPT_LIBRARY)) {
     if (!entry.is_regular_file()) continue;
     std::ifstream in(entry.path());
@@ -131,6 +131,7 @@ TEST(QuarbelFlatCode, AgreesWithTheTreeOnTheScriptLibrary) {
     Twins twins(text.str());
     if (!twins.flat) continue;  // a script that does not compile has nothing to run
     ++scripts;
+    for (const Declaration& declaration : twins.flat->declarations) flatDeclarations += !declaration.body->flat.empty();
     for (uint32_t seed = 1; seed <= 20; ++seed) {
       twins.setVariables(seed);
       for (size_t i = 0; i < twins.flat->declarations.size(); ++i) {
@@ -140,6 +141,7 @@ TEST(QuarbelFlatCode, AgreesWithTheTreeOnTheScriptLibrary) {
     log.takeLog();
   }
   EXPECT_GT(scripts, 20) << "the library was found";
+  EXPECT_GT(flatDeclarations, scripts) << "most declarations run flat: the comparison is not of the tree with itself";
 }
 
 TEST(QuarbelFlatCode, KeepsADeclarationTooDeepForItsStackOnTheTree) {
