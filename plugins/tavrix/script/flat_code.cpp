@@ -318,6 +318,8 @@ double RunFlatCode(ScriptContext& context, const FlatCode& code) {
       case FlatOp::Jump:
         next = first + in.target;
         break;
+      default:
+        __builtin_unreachable();  // every instruction is one of the above: no range test
     }
   }
   scriptRuntime.evaluationSteps = steps;
