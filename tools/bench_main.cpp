@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/command_line.h"
+#include "common/frame_statistics.h"
 #include "common/offline_renderer.h"
 #include "common/plugin_catalog.h"
 #include "engine/after_effect.h"
@@ -29,18 +30,9 @@ namespace {
 const char* const Program = "kelvara-bench";
 constexpr double DemoStartMs = 8000;  // where the drums play
 
-struct Summary {
-  double min, median, max;
-};
-
-Summary summarise(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return {values.front(), values[values.size() / 2], values.back()};
-}
-
-void printRow(const std::string& name, const Summary& s) {
-  std::printf("| %-28s | %8.2f | %8.2f | %8.2f | %8.1f |\n", name.c_str(), s.min, s.median, s.max,
-              s.median > 0 ? 1000.0 / s.median : 0.0);
+void printRow(const std::string& name, const tools::FrameStatistics& s) {
+  std::printf("| %-28s | %8.2f | %8.2f | %8.2f | %8.2f | %8d | %8.1f |\n", name.c_str(), s.min,
+              s.median, s.percentile99, s.max, s.overTick, s.median > 0 ? 1000.0 / s.median : 0.0);
 }
 
 // What the measuring process reports: 'T' one frame's time, 'E' the end, 'F' a failure.
@@ -163,7 +155,7 @@ int measureIsolation(const std::vector<std::string>& plugins, engine::ClipSource
       ++failures;
       continue;
     }
-    const double a = summarise(inProcess).median, b = summarise(ownProcess).median;
+    const double a = tools::summariseFrames(inProcess).median, b = tools::summariseFrames(ownProcess).median;
     std::printf("| %-28s | %12.3f | %12.3f | %12.3f |\n", name.c_str(), a, b, b - a);
   }
   engine::registerChannel(Channel, nullptr);
@@ -171,7 +163,7 @@ int measureIsolation(const std::vector<std::string>& plugins, engine::ClipSource
 }
 
 // Frame data with the FFT, the after-effect and the copy to a destination, without a plug-in.
-Summary measureEngine(engine::ClipSource& audio, int width, int height, int frames) {
+tools::FrameStatistics measureEngine(engine::ClipSource& audio, int width, int height, int frames) {
   engine::FrameAnalyzer analyzer;
   std::vector<uint32_t> picture(static_cast<size_t>(width) * height, 0x00808080);
   std::vector<uint32_t> destination(picture.size());
@@ -186,7 +178,7 @@ Summary measureEngine(engine::ClipSource& audio, int width, int height, int fram
     engine::presentPicture(picture.data(), width, destination.data(), width, width, height, true);
     times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
   }
-  return summarise(times);
+  return tools::summariseFrames(times);
 }
 
 }  // namespace
@@ -242,20 +234,26 @@ int main(int argc, char** argv) {
   std::printf("%dx%d, %d frames each, demo music from %.0f s\n\n", width, height,
               static_cast<int>(frames), DemoStartMs / 1000);
   if (isolationCost) return measureIsolation(plugins, audio, width, height, static_cast<int>(frames));
-  std::printf("| %-28s | %8s | %8s | %8s | %8s |\n", "plug-in", "min ms", "median", "max ms", "fps");
-  std::printf("|%s|%s|%s|%s|%s|\n", std::string(30, '-').c_str(), std::string(10, '-').c_str(),
-              std::string(10, '-').c_str(), std::string(10, '-').c_str(), std::string(10, '-').c_str());
+  // Each plug-in's first frame (settings, start-up tables) has a row of its own below its figures.
+  std::printf("| %-28s | %8s | %8s | %8s | %8s | %8s | %8s |\n", "plug-in", "min ms", "median",
+              "99th pct", "max ms", "> 33 ms", "fps");
+  std::printf("|%s|", std::string(30, '-').c_str());
+  for (int column = 0; column < 6; ++column) std::printf("%s|", std::string(10, '-').c_str());
+  std::printf("\n");
   int failures = 0;
   for (const auto& path : plugins) {
     std::vector<double> times;
     tools::RenderJob job{path, &audio, width, height, 30, DemoStartMs, static_cast<int>(frames)};
     std::string error;
-    if (!measurePlugin(job, times, error)) {
+    if (!measurePlugin(job, times, error) || times.empty()) {
+      if (error.empty()) error = "not measured: no frame";
       std::printf("| %-28s | %s\n", std::filesystem::path(path).filename().c_str(), error.c_str());
       ++failures;
       continue;
     }
-    printRow(std::filesystem::path(path).filename().string(), summarise(times));
+    const std::string name = std::filesystem::path(path).filename().string();
+    printRow(name, tools::summariseFrames({times.begin() + 1, times.end()}));
+    std::printf("| %-28s | %8.2f |\n", (name + " first frame").c_str(), times.front());
   }
   printRow("(engine: audio, after-effect, copy)", measureEngine(audio, width, height, static_cast<int>(frames)));
   return failures ? 1 : 0;

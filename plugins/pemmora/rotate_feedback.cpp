@@ -1,7 +1,10 @@
 // RotateFeedback: the previous picture resampled to H x (W - 2R) and turned a quarter turn
 // clockwise into the middle band, so that old content spirals inward. Two passes: across, then
 // down and turned in one; each truncates its mix as the two resamplings do.
+#include <immintrin.h>
+
 #include <algorithm>
+#include <climits>
 
 #include "platform/row_bands.h"
 #include "state.h"
@@ -21,6 +24,64 @@ uint32_t* reserve(std::vector<uint32_t>& buffer, int32_t width, int32_t height) 
                                  static_cast<size_t>(width + 1) * static_cast<size_t>(height + 1));
   if (buffer.size() < needed) buffer.resize(needed);
   return buffer.data();
+}
+
+bool avx2Available() {
+  static const bool available = __builtin_cpu_supports("avx2");
+  return available;
+}
+
+// mixPixels in eight lanes: every product and sum stays below 2^32, as in the plain code.
+[[gnu::target("avx2")]] inline __m256i mixLanes(__m256i a, __m256i b, __m256i f) {
+  const __m256i redBlue = _mm256_set1_epi32(0xFF00FF), green = _mm256_set1_epi32(0xFF00);
+  const __m256i g = _mm256_sub_epi32(_mm256_set1_epi32(256), f);
+  const __m256i rb = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_and_si256(a, redBlue), g),
+                                      _mm256_mullo_epi32(_mm256_and_si256(b, redBlue), f));
+  const __m256i gg = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_and_si256(a, green), g),
+                                      _mm256_mullo_epi32(_mm256_and_si256(b, green), f));
+  return _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(rb, 8), redBlue),
+                         _mm256_and_si256(_mm256_srli_epi32(gg, 8), green));
+}
+
+// One column x of the first pass, rows [y0, y1): eight host rows a step (gathered down the
+// column), the rest as the plain code does them.
+[[gnu::target("avx2")]] void acrossColumnAvx2(const uint32_t* source, uint32_t* out, uint32_t f,
+                                              int32_t pitch, int32_t y0, int32_t y1) {
+  const __m256i steps = _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi32(pitch));
+  const __m256i colour = _mm256_set1_epi32(0xFFFFFF), weight = _mm256_set1_epi32(static_cast<int>(f));
+  int32_t y = y0;
+  for (; y + 8 <= y1; y += 8) {
+    const int* row = reinterpret_cast<const int*>(source + static_cast<ptrdiff_t>(y) * pitch);
+    const __m256i a = _mm256_i32gather_epi32(row, steps, 4);
+    // A weight of 0 does not read the right neighbour: the last column has none.
+    const __m256i mixed = f == 0 ? _mm256_and_si256(a, colour)
+                                 : mixLanes(a, _mm256_i32gather_epi32(row + 1, steps, 4), weight);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + y), mixed);
+  }
+  for (; y < y1; ++y) {
+    const uint32_t* pair = source + static_cast<ptrdiff_t>(y) * pitch;
+    out[y] = f == 0 ? pair[0] & 0xFFFFFFu : mixPixels(pair[0], pair[1], f);
+  }
+}
+
+// One row of the second pass. The right neighbour of the last source pixel is the canvas's spare
+// column, read with weight 0 as the plain code reads it.
+[[gnu::target("avx2")]] void downRowAvx2(const uint32_t* source, uint32_t* out, const uint32_t* down,
+                                         int32_t band) {
+  const int* pixels = reinterpret_cast<const int*>(source);
+  const __m256i fraction = _mm256_set1_epi32(255);
+  int32_t k = 0;
+  for (; k + 8 <= band; k += 8) {
+    const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(down + k));
+    const __m256i i = _mm256_srli_epi32(p, 8);
+    const __m256i a = _mm256_i32gather_epi32(pixels, i, 4);
+    const __m256i b = _mm256_i32gather_epi32(pixels + 1, i, 4);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k), mixLanes(a, b, _mm256_and_si256(p, fraction)));
+  }
+  for (; k < band; ++k) {
+    const uint32_t p = down[k], i = p >> 8, f = p & 255;
+    out[k] = f ? mixPixels(source[i], source[i + 1], f) : source[i];
+  }
 }
 
 }  // namespace
@@ -45,6 +106,8 @@ void rotateFeedback(FeedbackCanvas& canvas, uint32_t* pixels, int32_t width, int
   const int32_t band = width - 2 * margin;
   if (width < 1 || height < 1 || band < 1) return;
   const int threads = platform::processorCount();
+  // Gathers take 32-bit offsets: every host offset must fit one.
+  const bool vector = avx2Available() && int64_t{height} * pitch < INT_MAX;
 
   // Across: every host row to H pixels, kept turned (row x of `turned` is column x of the H x H
   // picture), so that the second pass reads along rows. The host is read directly: it is not
@@ -59,7 +122,9 @@ void rotateFeedback(FeedbackCanvas& canvas, uint32_t* pixels, int32_t width, int
         const uint32_t p = across[x], i = p >> 8, f = p & 255;
         uint32_t* out = turned + static_cast<ptrdiff_t>(x) * height;
         const uint32_t* source = pixels + i;
-        if (f == 0) {
+        if (vector) {
+          acrossColumnAvx2(source, out, f, pitch, y0, y1);
+        } else if (f == 0) {
           for (int32_t y = y0; y < y1; ++y) out[y] = source[static_cast<ptrdiff_t>(y) * pitch] & 0xFFFFFFu;
         } else {
           for (int32_t y = y0; y < y1; ++y) {
@@ -79,6 +144,10 @@ void rotateFeedback(FeedbackCanvas& canvas, uint32_t* pixels, int32_t width, int
     for (int32_t y = firstRow; y < endRow; ++y) {
       const uint32_t* source = turned + static_cast<ptrdiff_t>(y) * height;
       uint32_t* out = pixels + static_cast<ptrdiff_t>(y) * pitch + margin;
+      if (vector) {
+        downRowAvx2(source, out, down.data(), band);
+        continue;
+      }
       for (int32_t k = 0; k < band; ++k) {
         const uint32_t p = down[k], i = p >> 8, f = p & 255;
         out[k] = f ? mixPixels(source[i], source[i + 1], f) : source[i];

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -47,6 +48,10 @@ TEST(Bench, BadPluginsAreMarkedAndTheTableIsPrinted) {
   const std::string good = lineOf(output, "Grambel.svp");
   EXPECT_EQ(good.find("not measured"), std::string::npos) << output;
   EXPECT_NE(good.find("|"), good.rfind("|")) << "a row of figures: " << output;
+  // min, median, 99th percentile, max, frames over the tick, fps
+  EXPECT_EQ(std::count(good.begin(), good.end(), '|'), 8) << good;
+  EXPECT_NE(output.find("99th pct"), std::string::npos) << output;
+  EXPECT_FALSE(lineOf(output, "Grambel.svp first frame").empty()) << "the first frame apart\n" << output;
   struct Case {
     const char* file;
     const char* says;

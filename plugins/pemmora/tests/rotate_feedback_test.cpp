@@ -87,7 +87,9 @@ TEST(PemmoraRotateFeedback, MatchesThePlainStepsAtManySizes) {
     int width, height, pitch, margin;
   };
   const Case cases[] = {{1, 1, 1, 0},   {2, 1, 3, 0},    {1, 3, 1, 0},     {4, 4, 4, 0},   {17, 9, 29, 3},
-                        {9, 17, 9, 1},  {300, 200, 301, 60}, {200, 300, 200, 14}, {640, 360, 640, 44}};
+                        {9, 17, 9, 1},  {300, 200, 301, 60}, {200, 300, 200, 14}, {640, 360, 640, 44},
+                        // eight-pixel steps of the vector path with and without a remainder
+                        {8, 8, 8, 0},   {16, 24, 19, 4},  {33, 23, 40, 5},  {23, 33, 23, 7}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " pitch " << c.pitch << " margin " << c.margin);
     Picture picture(c.width, c.height, c.pitch);

@@ -2,7 +2,9 @@
 // (what one core spends, whatever else the machine runs):
 //   1. a new move map from the built-in default script at the 5 ms budget: frames until ready;
 //   2. whole frames (map applied, palette shown, script overlay up) once a map is in use, with
-//      the map computation of the next script included and left out.
+//      the map computation of the next script included and left out;
+//   3. one resampling through the zoom map, held and cross-fading, on one core: plain code and
+//      the path this processor takes (least CPU time of 10).
 // Usage: tavrix_frame_bench [WIDTHxHEIGHT] [frames]
 #include <algorithm>
 #include <chrono>
@@ -12,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "layers/resample.h"
 #include "platform/runtime_random.h"
 #include "state.h"
 
@@ -91,6 +94,43 @@ void measureFrames(int width, int height, int count, bool computing) {
               median(wall), median(cpu), count, state.threads);
 }
 
+void measureResampling(int width, int height) {
+  tavrix::IndexBuffers pictures;
+  pictures.allocate(width, height);
+  for (size_t i = 0; i < static_cast<size_t>(width) * height; ++i) pictures.current()[i] = static_cast<uint8_t>(i * 37);
+  tavrix::MoveMap mapA, mapB;
+  tavrix::FillZoomMap(mapA, width, height);
+  mapB = mapA;
+  for (auto& entry : mapB) entry.x = entry.x / 2;
+  tavrix::DecayTable decay{};
+  tavrix::BuildDecayTable(decay);
+  std::vector<uint8_t> to(static_cast<size_t>(width) * height);
+  for (const bool blend : {false, true}) {
+    tavrix::ResampleSource source;
+    source.mapA = mapA.data();
+    source.mapB = mapB.data();
+    source.blend = blend;
+    source.weightA = 100;
+    source.decay = &decay;
+    source.from = pictures.current();
+    source.width = width;
+    source.height = height;
+    const auto least = [&](auto resample) {
+      double best = 1e9;
+      for (int run = 0; run < 10; ++run) {
+        const double start = cpuMilliseconds();
+        resample(source, to.data(), 0, height);
+        best = std::min(best, cpuMilliseconds() - start);
+      }
+      return best;
+    };
+    std::printf("resampling %dx%d%s on one core: plain %.2f ms CPU, %s path %.2f ms CPU\n", width,
+                height, blend ? ", two maps cross-fading" : "", least(tavrix::ResampleRowsPlain),
+                tavrix::ResampleHasVectorPath(width, height) ? "vector" : "plain",
+                least(tavrix::ResampleRows));
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -103,5 +143,6 @@ int main(int argc, char** argv) {
   measureMapReadiness(width, height);
   measureFrames(width, height, frames, false);
   measureFrames(width, height, frames, true);
+  measureResampling(width, height);
   return 0;
 }

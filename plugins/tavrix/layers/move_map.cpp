@@ -1,10 +1,11 @@
 // Move-script bindings, the per-pixel source points, the zoom map, the decay table and the
-// resampling of the picture through a map.
+// frame's resampling of the picture through the maps (layers/resample.cpp).
 #include "layers/move_map.h"
 
 #include <algorithm>
 #include <cmath>
 
+#include "layers/resample.h"
 #include "platform/row_bands.h"
 #include "platform/runtime_random.h"
 #include "script/runtime.h"
@@ -134,40 +135,6 @@ int ComputeMapRows(State& state, double budget) {
   return 0;
 }
 
-namespace {
-
-// Rows of the resampling: bilinear in 16.16 from `from`, then decayed, into `to`. With Blend the
-// source is the weighted mean of the two maps' entries.
-template <bool Blend>
-void resampleRows(const MapScheduler& maps, const DecayTable& decay, const uint8_t* from,
-                  uint8_t* to, int32_t width, int32_t firstRow, int32_t endRow) {
-  const uint64_t weightA = static_cast<uint64_t>(maps.blendWeight), weightB = 256 - weightA;
-  for (int32_t row = firstRow; row < endRow; ++row) {
-    const size_t rowStart = static_cast<size_t>(row) * width;
-    const MapEntry* a = maps.mapA.data() + rowStart;
-    const MapEntry* b = maps.mapB.data() + rowStart;
-    uint8_t* out = to + rowStart;
-    for (int32_t column = 0; column < width; ++column) {
-      uint32_t sx = static_cast<uint32_t>(a[column].x), sy = static_cast<uint32_t>(a[column].y);
-      if constexpr (Blend) {
-        // Unsigned shifts; 64 bits so that pictures wider than 4096 pixels cannot wrap.
-        sx = static_cast<uint32_t>(((static_cast<uint32_t>(b[column].x) >> 4) * weightB + (sx >> 4) * weightA) >> 4);
-        sy = static_cast<uint32_t>(((static_cast<uint32_t>(b[column].y) >> 4) * weightB + (sy >> 4) * weightA) >> 4);
-      }
-      const int32_t fx = static_cast<int32_t>(sx & 65535), fy = static_cast<int32_t>(sy & 65535);
-      // The right neighbour of the last column is the next row's first pixel; below the last
-      // row lies the zero margin.
-      const uint8_t* p = from + static_cast<size_t>(sy >> 16) * width + (sx >> 16);
-      const int32_t p0 = p[0], p1 = p[1], pw = p[width], pw1 = p[width + 1];
-      const int32_t top = p0 + (((p1 - p0) * fx) >> 16);
-      const int32_t bottom = pw + (((pw1 - pw) * fx) >> 16);
-      out[column] = decay[static_cast<uint8_t>(top + (((bottom - top) * fy) >> 16))];
-    }
-  }
-}
-
-}  // namespace
-
 void ApplyMoveMap(State& state) {
   MapScheduler& maps = state.maps;
   IndexBuffers& pictures = state.pictures;
@@ -177,15 +144,18 @@ void ApplyMoveMap(State& state) {
     std::fill(current, current + static_cast<size_t>(width) * height, 0);
     StampMask(TitleScreenMask(state), current);
   } else {
-    const uint8_t* from = pictures.current();
+    ResampleSource source;
+    source.mapA = maps.mapA.data();
+    source.mapB = maps.mapB.data();
+    source.weightA = maps.blendWeight;
+    source.blend = maps.fading && maps.blendWeight > 0 && maps.blendWeight < 255;
+    source.decay = &state.decay;
+    source.from = pictures.current();
+    source.width = width;
+    source.height = height;
     uint8_t* to = pictures.other();
-    const bool blend = maps.fading && maps.blendWeight > 0 && maps.blendWeight < 255;
     platform::forEachRowBand(height, state.threads, 64, [&](int32_t first, int32_t end) {
-      if (blend) {
-        resampleRows<true>(maps, state.decay, from, to, width, first, end);
-      } else {
-        resampleRows<false>(maps, state.decay, from, to, width, first, end);
-      }
+      ResampleRows(source, to, first, end);
     });
   }
   pictures.swap();

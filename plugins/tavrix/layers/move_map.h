@@ -83,10 +83,11 @@ void SetUpMoveScript(Script& script);
 // The map entry of column, row for a W x H area (the script's move runs when it has one).
 MapEntry SourcePoint(Script& script, int32_t width, int32_t height, int32_t column, int32_t row);
 
-// Pixels computed between two readings of the budget clock: a pixel costs about 0.1 us and a
-// reading a fifth of that, so the budget is tested before every 8th pixel and overrun by well
-// under 1 us.
-inline constexpr int32_t MapClockInterval = 8;
+// Pixels computed between two readings of the budget clock. A pixel of the default script costs
+// about 0.05 us and a reading 0.02 us, but a reading also holds up the math around it: read
+// before every 8th pixel, the clock took 12 % of a 1920x1080 map. Before every 32nd it takes
+// about 2 %, and the budget is overrun by about 2 us (a pixel's cost times 32 for slower scripts).
+inline constexpr int32_t MapClockInterval = 32;
 
 // 1 when the map being computed is complete, 0 when the budget (ms) ran out first, -1 without a
 // move script.

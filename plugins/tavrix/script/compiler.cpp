@@ -74,6 +74,7 @@ class Compiler {
       requireToken(name);
       if (!isIdentifier(name)) fail("Invalid function name");
       ScriptNode* body = readCall(DeclareFunction(), 1);
+      body->flat = FlattenCode(*body);
       context.declarations.push_back({name, body});
     }
   }

@@ -7,12 +7,26 @@ namespace quarbel {
 
 ScriptRuntimeState scriptRuntime;
 
-double Evaluate(ScriptContext& context, const ScriptNode* node) {
-  if (!node) return 0.0;
+namespace {
+
+void startRun(const ScriptContext& context) {
   scriptRuntime.evaluationSteps = 0;
   scriptRuntime.evaluationBudget =
       context.exceededEvaluationBudget ? RunawayEvaluationBudget : EvaluationBudget;
   scriptRuntime.budgetReported = false;
+}
+
+}  // namespace
+
+double Evaluate(ScriptContext& context, const ScriptNode* node) {
+  if (!node) return 0.0;
+  startRun(context);
+  return node->flat.empty() ? EvaluateNode(context, *node) : RunFlatCode(context, node->flat);
+}
+
+double EvaluateByTree(ScriptContext& context, const ScriptNode* node) {
+  if (!node) return 0.0;
+  startRun(context);
   return EvaluateNode(context, *node);
 }
 

@@ -8,7 +8,10 @@
 namespace quarbel {
 
 // Evaluates node (null gives 0). One call is one run for the evaluation budget below.
+// A declaration body runs in its flat form when it has one (flat_code.h).
 double Evaluate(ScriptContext& context, const ScriptNode* node);
+// The same run through the expression tree alone, the reference the flat form is held to.
+double EvaluateByTree(ScriptContext& context, const ScriptNode* node);
 
 // Calls and loop rounds evaluated in one run before WHILE and LOOP stop looping (with a runtime
 // message); about 10 ms of work. A script without loops evaluates each of its nodes at most once

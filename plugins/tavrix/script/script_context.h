@@ -11,6 +11,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "script/flat_code.h"
+
 namespace quarbel {
 
 struct FunctionEntry;
@@ -40,6 +42,7 @@ struct ScriptNode {
   std::vector<ScriptNode*> arguments;       // Call, in written order
   ScriptArray* array = nullptr;             // ArrayElement
   ScriptNode* index = nullptr;              // ArrayElement
+  FlatCode flat;                            // a declaration body's flat form, when it has one
 };
 
 struct Declaration {

@@ -190,8 +190,8 @@ TEST(TavrixMoveMap, ComputingSpreadsOverCallsWithinTheBudget) {
     ASSERT_LT(calls, 1000);
   }
   EXPECT_EQ(result, 1);
-  // A 5 ms budget lets about five readings pass, each after 8 pixels: 40 pixels per call, give
-  // or take the readings at the start of each row.
+  // A 5 ms budget lets about five readings pass, each after MapClockInterval pixels, give or
+  // take the readings at the start of each row.
   EXPECT_GE(calls, 600 / (8 * MapClockInterval));
   EXPECT_LE(calls, 600 / (4 * MapClockInterval));
   const MoveMap whole = mapOf(script, 30, 20);

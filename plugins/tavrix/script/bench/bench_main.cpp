@@ -1,11 +1,10 @@
 // Times the two figures the script runtime is held to, in a Release build:
-//   1. the built-in default move script run once per pixel of a 1920x1080 map, including the
-//      binding of X, Y, Radius and Theta and the source point of every pixel;
+//   1. the built-in default move script run once per pixel of a 1920x1080 map through the move
+//      layer's own source point (binding of X, Y, Radius and Theta, the script, the 16.16 point);
 //   2. compiling a 300-line script.
 // Usage: tavrix_script_bench [width height]
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -16,17 +15,11 @@
 #include "platform/runtime_random.h"
 #include "script/compiler.h"
 #include "script/runtime.h"
+#include "script_sets.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using quarbel::ScriptContext;
-
-const char* DefaultMoveScript =
-    "(declare init (set $usePolar 1) (set $useAspect 1) (set $a0 (+ 2 (rnd 16))) "
-    "(set $a1 (+ .002 (rnd .02))) (set $a2 (+ .002 (rnd .006)))) "
-    "(declare move (set $srcRadius (pos (- $radius $a2))) "
-    "(set $srcTheta (+ $theta (* $a1 (sin (* $a0 $radius))))))";
 
 double millisecondsSince(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -39,54 +32,12 @@ double threadMilliseconds() {
   return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
 }
 
-// One move map the way the move layer computes it: 16.16 source points per pixel.
-struct MoveBinding {
-  double *x, *y, *radius, *theta, *srcX, *srcY, *srcRadius, *srcTheta;
-  bool requireRadius, requireTheta, usePolar, useAspect;
-  const quarbel::ScriptNode* move;
-};
-
-MoveBinding bindMoveScript(ScriptContext& context) {
-  quarbel::RunCommonSetUp(context);
-  auto cell = [&](const char* name) { return quarbel::FindVariable(context, name); };
-  MoveBinding b{cell("X"),    cell("Y"),    cell("Radius"),    cell("Theta"),
-                cell("SrcX"), cell("SrcY"), cell("SrcRadius"), cell("SrcTheta"),
-                false,        false,        false,             false,
-                quarbel::FindDeclaration(context, "move")};
-  b.usePolar = quarbel::GetVariable(context, "UsePolar") != 0;
-  b.requireRadius = quarbel::GetVariable(context, "RequireRadius") != 0 || b.usePolar;
-  b.requireTheta = quarbel::GetVariable(context, "RequireTheta") != 0 || b.usePolar;
-  b.useAspect = quarbel::GetVariable(context, "UseAspect") != 0;
-  return b;
-}
-
-void computeMap(ScriptContext& context, const MoveBinding& b, int width, int height,
-                std::vector<int32_t>& map) {
-  double hs = width / 2.0, vs = height / 2.0;
-  if (b.useAspect) hs = vs = std::max(hs, vs);
-  int32_t* entry = map.data();
+// One move map the way the move layer computes it: its source point of every pixel.
+void computeMap(tavrix::Script& script, int width, int height, tavrix::MoveMap& map) {
+  tavrix::MapEntry* entry = map.data();
   for (int row = 0; row < height; ++row) {
     for (int column = 0; column < width; ++column) {
-      double x = (column - width / 2.0) / hs, y = (row - height / 2.0) / vs;
-      *b.x = *b.srcX = x;
-      *b.y = *b.srcY = y;
-      if (b.requireRadius) *b.radius = *b.srcRadius = std::sqrt(x * x + y * y);
-      if (b.requireTheta) *b.theta = *b.srcTheta = std::atan2(y, x);
-      quarbel::Evaluate(context, b.move);
-      if (b.usePolar) {
-        x = std::cos(*b.srcTheta) * *b.srcRadius;
-        y = std::sin(*b.srcTheta) * *b.srcRadius;
-      } else {
-        x = *b.srcX;
-        y = *b.srcY;
-      }
-      double px = width / 2.0 + x * hs, py = height / 2.0 + y * vs;
-      if (!(px >= 0)) px = 0;
-      if (px > width - 1) px = width - 1;
-      if (!(py >= 0)) py = 0;
-      if (py > height - 1) py = height - 1;
-      *entry++ = static_cast<int32_t>(px * 65536);
-      *entry++ = static_cast<int32_t>(py * 65536);
+      *entry++ = tavrix::SourcePoint(script, width, height, column, row);
     }
   }
 }
@@ -115,17 +66,18 @@ int main(int argc, char** argv) {
   const int height = argc >= 3 ? std::atoi(argv[2]) : 1080;
   if (width < 1 || height < 1) return 2;
 
-  quarbel::StageBuiltInScript(DefaultMoveScript);
-  auto context = quarbel::CompileScript(nullptr);
-  if (!context) return 1;
-  std::vector<int32_t> map(static_cast<size_t>(width) * height * 2);
+  quarbel::StageBuiltInScript(tavrix::DefaultMoveScript);
+  tavrix::Script moveScript;
+  moveScript.context = quarbel::CompileScript(nullptr);
+  if (!moveScript.context) return 1;
+  tavrix::MoveMap map(static_cast<size_t>(width) * height);
   std::vector<double> runs, cpuRuns;
   for (int run = 0; run < 5; ++run) {
     platform::srand(static_cast<uint32_t>(run + 1));
-    const MoveBinding binding = bindMoveScript(*context);
+    tavrix::SetUpMoveScript(moveScript);
     const auto start = Clock::now();
     const double cpuStart = threadMilliseconds();
-    computeMap(*context, binding, width, height, map);
+    computeMap(moveScript, width, height, map);
     cpuRuns.push_back(threadMilliseconds() - cpuStart);
     runs.push_back(millisecondsSince(start));
   }
