@@ -43,15 +43,17 @@ void printRow(const std::string& name, const Summary& s) {
               s.median > 0 ? 1000.0 / s.median : 0.0);
 }
 
-// What the measuring process reports: 'T' one frame's time, 'E' the end, 'F' a failure.
+// What the measuring process reports: 'S' a start-up frame drawn (not measured), 'T' one frame's
+// time, 'E' the end, 'F' a failure.
 struct Report {
   char type = 0;
   double ms = 0;
   char text[512] = {};
 };
 
-// Renders `job` in a process of its own and collects the time of each frame. False with the
-// reason when the plug-in does not load, crashes, or takes too long for a frame.
+// Renders `job` in a process of its own and collects the time of each frame after the start-up
+// frames. False with the reason when the plug-in does not load, crashes, or takes too long for a
+// frame.
 bool measurePlugin(const tools::RenderJob& job, std::vector<double>& times, std::string& error) {
   // Loading is tried apart first: a file that hangs there costs the short limit of loading.
   const isolation::PluginProbe probe = isolation::probePlugin(job.pluginPath);
@@ -66,7 +68,12 @@ bool measurePlugin(const tools::RenderJob& job, std::vector<double>& times, std:
       frame.type = 'T';
       frame.ms = engine::lastFrameTiming().pluginMs;
       return send(socket, &frame, sizeof frame, MSG_NOSIGNAL) == sizeof frame;
-    }, failure);
+    }, failure, [&](int done) {
+      if (done > job.startUpFrames) return;
+      Report startUp;
+      startUp.type = 'S';
+      send(socket, &startUp, sizeof startUp, MSG_NOSIGNAL);
+    });
     Report end;
     end.type = ok ? 'E' : 'F';
     std::strncpy(end.text, failure.c_str(), sizeof end.text - 1);
@@ -77,10 +84,10 @@ bool measurePlugin(const tools::RenderJob& job, std::vector<double>& times, std:
     error = std::string("cannot start a process to measure it: ") + std::strerror(errno);
     return false;
   }
-  for (;;) {
+  for (int drawn = 0;; ++drawn) {
     // The first frame also loads the settings and initialises the plug-in.
-    const int limitMs = times.empty() ? isolation::PluginProcess::FirstFrameLimitMs
-                                      : isolation::PluginProcess::FrameLimitMs;
+    const int limitMs = drawn == 0 ? isolation::PluginProcess::FirstFrameLimitMs
+                                   : isolation::PluginProcess::FrameLimitMs;
     Report report;
     size_t size = 0;
     const auto received = child->receive(&report, sizeof report, size, limitMs);
@@ -93,6 +100,7 @@ bool measurePlugin(const tools::RenderJob& job, std::vector<double>& times, std:
       error = "not measured: " + child->exitDescription() + after;
       return false;
     }
+    if (report.type == 'S') continue;
     if (report.type == 'T') {
       times.push_back(report.ms);
       continue;
@@ -248,7 +256,9 @@ int main(int argc, char** argv) {
   int failures = 0;
   for (const auto& path : plugins) {
     std::vector<double> times;
-    tools::RenderJob job{path, &audio, width, height, 30, DemoStartMs, static_cast<int>(frames)};
+    // Measured after the start-up, as a viewer sees the plug-in (Zandor's scene, not its title).
+    tools::RenderJob job{path, &audio, width, height, 30, DemoStartMs, static_cast<int>(frames),
+                         tools::startUpFramesAt(30)};
     std::string error;
     if (!measurePlugin(job, times, error)) {
       std::printf("| %-28s | %s\n", std::filesystem::path(path).filename().c_str(), error.c_str());
