@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -25,6 +26,11 @@
 #include "common/offline_renderer.h"
 #include "common/plugin_catalog.h"
 #include "engine/clip_source.h"
+
+namespace tools {
+// Test messages show the plug-in's file name.
+void PrintTo(const PluginFile& plugin, std::ostream* out) { *out << plugin.stem; }
+}  // namespace tools
 
 namespace fs = std::filesystem;
 
@@ -69,6 +75,13 @@ std::string hex(uint64_t value) {
   return text;
 }
 
+// Returns once the calendar clock has moved on to another second, so that a seed drawn from the
+// system's clocks would differ from the previous run's.
+void waitForTheNextSecond() {
+  const std::time_t start = std::time(nullptr);
+  while (std::time(nullptr) == start) std::this_thread::yield();
+}
+
 // Keeps every core of the machine busy while it lives.
 class BusyCores {
  public:
@@ -92,15 +105,23 @@ class BusyCores {
   std::vector<std::thread> threads_;
 };
 
-// The hash of each frame of the short render of `plugin`, with settings of its own: a fresh,
-// empty settings folder, so that neither a user's settings nor the previous run's reach it.
+// Settings for the short render, so that it reaches what could depend on timing: Orbelle switches
+// to a preset of the build (a map rebuild on its own thread) every 20 frames.
+std::string settingsForTheShortRender() {
+  return "[Orbelle 0.5]\nSettingsDir=" KELVARA_BUILD_FOLDER "/vis/orbelle/\nSettings=1\n"
+         "SettingsDelay=20\n";
+}
+
+// The hash of each frame of the short render of `plugin`, with settings of its own: a fresh
+// settings folder, so that neither a user's settings nor the previous run's reach it.
 std::vector<uint64_t> renderHashes(const tools::PluginFile& plugin) {
   static const std::vector<float> music = engine::makeDemoMusic();
   engine::ClipSource audio(music);
   static int run = 0;
   const fs::path config = fs::temp_directory_path() /
                           ("kelvara-reproducible-" + std::to_string(getpid()) + "-" + std::to_string(++run));
-  fs::create_directories(config);
+  fs::create_directories(config / "Vantrel" / "Kelvara");
+  std::ofstream(config / "Vantrel" / "Kelvara" / "Plugins.ini") << settingsForTheShortRender();
   setenv("XDG_CONFIG_HOME", config.c_str(), 1);
   // No requests from other programs (a running saver's, another test's) reach Tavrix.
   setenv("TAVRIX_REQUEST_BLOCK", "off", 1);
@@ -146,6 +167,7 @@ TEST_P(RenderReproducibility, SameFramesOnEveryRunWithTheCoresIdleOrBusy) {
   const std::vector<uint64_t> first = renderHashes(plugin);
   std::vector<uint64_t> second;
   {
+    waitForTheNextSecond();
     BusyCores busy;
     second = renderHashes(plugin);
   }
@@ -153,7 +175,7 @@ TEST_P(RenderReproducibility, SameFramesOnEveryRunWithTheCoresIdleOrBusy) {
   ASSERT_EQ(second.size(), first.size());
   for (size_t frame = 0; frame < first.size(); ++frame)
     ASSERT_EQ(hex(second[frame]), hex(first[frame]))
-        << plugin.stem << ": frame " << frame << " differs when rendered again under load";
+        << plugin.stem << ": frame " << frame << " differs when rendered again, later and under load";
 }
 
 TEST_P(RenderReproducibility, SameFramesAsTheStoredHash) {
