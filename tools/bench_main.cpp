@@ -91,7 +91,7 @@ bool measurePlugin(const tools::RenderJob& job, std::vector<double>& times, std:
     Report report;
     size_t size = 0;
     const auto received = child->receive(&report, sizeof report, size, limitMs);
-    const std::string after = " after " + std::to_string(times.size()) + " frames";
+    const std::string after = " after " + std::to_string(drawn) + " frames";
     if (received == isolation::ForkedChild::Received::TimedOut) {
       error = "not measured: hung (no frame within " + std::to_string(limitMs / 1000) + " s)" + after;
       return false;
@@ -247,8 +247,10 @@ int main(int argc, char** argv) {
   while (repeated.size() < neededSeconds * 2 * engine::SourceSampleRate)
     repeated.insert(repeated.end(), music.begin(), music.end());
   engine::ClipSource audio(std::move(repeated));
-  std::printf("%dx%d, %d frames each, demo music from %.0f s\n\n", width, height,
+  std::printf("%dx%d, %d frames each, demo music from %.0f s", width, height,
               static_cast<int>(frames), DemoStartMs / 1000);
+  if (!isolationCost) std::printf(", measured after %.0f s of start-up", tools::StartUpSeconds);
+  std::printf("\n\n");
   if (isolationCost) return measureIsolation(plugins, audio, width, height, static_cast<int>(frames));
   std::printf("| %-28s | %8s | %8s | %8s | %8s |\n", "plug-in", "min ms", "median", "max ms", "fps");
   std::printf("|%s|%s|%s|%s|%s|\n", std::string(30, '-').c_str(), std::string(10, '-').c_str(),
