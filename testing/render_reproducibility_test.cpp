@@ -197,6 +197,8 @@ TEST_P(RenderReproducibility, SameFramesAsTheStoredHash) {
       << "and commit the new hash with the change";
 }
 
+// A build of only some plug-in folders checks those; one of none has nothing to check.
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(RenderReproducibility);
 INSTANTIATE_TEST_SUITE_P(EveryPlugin, RenderReproducibility, testing::ValuesIn(builtPlugins()),
                          [](const testing::TestParamInfo<tools::PluginFile>& info) {
                            std::string name = info.param.stem;
