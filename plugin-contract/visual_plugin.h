@@ -19,6 +19,18 @@
  *
  * Return values: 1 for success, 0 for failure. Only render's result has a meaning to callers
  * (0 = nothing drawn); the engine ignores the others. No exception crosses an entry point.
+ *
+ * Time: a plug-in takes time only from platform/clocks.h (tick count, multimedia clock,
+ * performance counter, calendar seconds) or from FrameData.milliseconds, never from the C
+ * library or the system directly. Live (saver, hack mode, viewer) those clocks are the system's.
+ * In an offline program (render, demo and contact sheet, bench, script previews) they show the
+ * video's time, set by the program that drives the plug-in: frame n at F frames per second is
+ * n / F seconds after the plug-in was loaded, counted from a fixed starting value, and the time
+ * stands still within a frame. Motion timed by the clock then runs at the video's pace, and a
+ * seed drawn from the clock is the same on every run. It holds in a process of the plug-in's own
+ * too: the host passes each frame's time with the frame. A plug-in's own threads must not make a
+ * picture depend on how fast they ran when rendering offline (platform::frameTime() is set then;
+ * Orbelle's frame waits for its map rebuild).
  */
 #ifndef KELVARA_VISUAL_PLUGIN_H
 #define KELVARA_VISUAL_PLUGIN_H

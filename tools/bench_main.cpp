@@ -35,15 +35,17 @@ void printRow(const std::string& name, const tools::FrameStatistics& s) {
               s.median, s.percentile99, s.max, s.overTick, s.median > 0 ? 1000.0 / s.median : 0.0);
 }
 
-// What the measuring process reports: 'T' one frame's time, 'E' the end, 'F' a failure.
+// What the measuring process reports: 'S' a start-up frame drawn (not measured), 'T' one frame's
+// time, 'E' the end, 'F' a failure.
 struct Report {
   char type = 0;
   double ms = 0;
   char text[512] = {};
 };
 
-// Renders `job` in a process of its own and collects the time of each frame. False with the
-// reason when the plug-in does not load, crashes, or takes too long for a frame.
+// Renders `job` in a process of its own and collects the time of each frame after the start-up
+// frames. False with the reason when the plug-in does not load, crashes, or takes too long for a
+// frame.
 bool measurePlugin(const tools::RenderJob& job, std::vector<double>& times, std::string& error) {
   // Loading is tried apart first: a file that hangs there costs the short limit of loading.
   const isolation::PluginProbe probe = isolation::probePlugin(job.pluginPath);
@@ -58,7 +60,12 @@ bool measurePlugin(const tools::RenderJob& job, std::vector<double>& times, std:
       frame.type = 'T';
       frame.ms = engine::lastFrameTiming().pluginMs;
       return send(socket, &frame, sizeof frame, MSG_NOSIGNAL) == sizeof frame;
-    }, failure);
+    }, failure, [&](int done) {
+      if (done > job.startUpFrames) return;
+      Report startUp;
+      startUp.type = 'S';
+      send(socket, &startUp, sizeof startUp, MSG_NOSIGNAL);
+    });
     Report end;
     end.type = ok ? 'E' : 'F';
     std::strncpy(end.text, failure.c_str(), sizeof end.text - 1);
@@ -69,14 +76,14 @@ bool measurePlugin(const tools::RenderJob& job, std::vector<double>& times, std:
     error = std::string("cannot start a process to measure it: ") + std::strerror(errno);
     return false;
   }
-  for (;;) {
+  for (int drawn = 0;; ++drawn) {
     // The first frame also loads the settings and initialises the plug-in.
-    const int limitMs = times.empty() ? isolation::PluginProcess::FirstFrameLimitMs
-                                      : isolation::PluginProcess::FrameLimitMs;
+    const int limitMs = drawn == 0 ? isolation::PluginProcess::FirstFrameLimitMs
+                                   : isolation::PluginProcess::FrameLimitMs;
     Report report;
     size_t size = 0;
     const auto received = child->receive(&report, sizeof report, size, limitMs);
-    const std::string after = " after " + std::to_string(times.size()) + " frames";
+    const std::string after = " after " + std::to_string(drawn) + " frames";
     if (received == isolation::ForkedChild::Received::TimedOut) {
       error = "not measured: hung (no frame within " + std::to_string(limitMs / 1000) + " s)" + after;
       return false;
@@ -85,6 +92,7 @@ bool measurePlugin(const tools::RenderJob& job, std::vector<double>& times, std:
       error = "not measured: " + child->exitDescription() + after;
       return false;
     }
+    if (report.type == 'S') continue;
     if (report.type == 'T') {
       times.push_back(report.ms);
       continue;
@@ -231,8 +239,10 @@ int main(int argc, char** argv) {
   while (repeated.size() < neededSeconds * 2 * engine::SourceSampleRate)
     repeated.insert(repeated.end(), music.begin(), music.end());
   engine::ClipSource audio(std::move(repeated));
-  std::printf("%dx%d, %d frames each, demo music from %.0f s\n\n", width, height,
+  std::printf("%dx%d, %d frames each, demo music from %.0f s", width, height,
               static_cast<int>(frames), DemoStartMs / 1000);
+  if (!isolationCost) std::printf(", measured after %.0f s of start-up", tools::StartUpSeconds);
+  std::printf("\n\n");
   if (isolationCost) return measureIsolation(plugins, audio, width, height, static_cast<int>(frames));
   // Each plug-in's first frame (settings, start-up tables) has a row of its own below its figures.
   std::printf("| %-28s | %8s | %8s | %8s | %8s | %8s | %8s |\n", "plug-in", "min ms", "median",
@@ -243,7 +253,9 @@ int main(int argc, char** argv) {
   int failures = 0;
   for (const auto& path : plugins) {
     std::vector<double> times;
-    tools::RenderJob job{path, &audio, width, height, 30, DemoStartMs, static_cast<int>(frames)};
+    // Measured after the start-up, as a viewer sees the plug-in (Zandor's scene, not its title).
+    tools::RenderJob job{path, &audio, width, height, 30, DemoStartMs, static_cast<int>(frames),
+                         tools::startUpFramesAt(30)};
     std::string error;
     if (!measurePlugin(job, times, error) || times.empty()) {
       if (error.empty()) error = "not measured: no frame";

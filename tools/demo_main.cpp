@@ -27,10 +27,12 @@ constexpr int ThumbWidth = Width / 2, ThumbHeight = Height / 2;
 // Character heights in pixels of the names on the sheet's panels and on the video.
 constexpr int SheetNamePixels = 15, VideoNamePixels = 22;
 
-// Each plug-in shows the demo music from a different bar, skipping the quiet opening.
+// Each plug-in shows the demo music from a different bar, skipping the quiet opening. Its start-up
+// (tools::StartUpSeconds, not in the video) plays the music just before its segment.
 double segmentStartMs(size_t index, double seconds) {
-  const double usable = engine::DemoMusicSeconds - 4.0 - seconds;
-  return (4.0 + std::fmod(index * seconds, usable)) * 1000.0;
+  constexpr double Opening = 4.0 + tools::StartUpSeconds;
+  const double usable = engine::DemoMusicSeconds - Opening - seconds;
+  return (Opening + std::fmod(index * seconds, usable)) * 1000.0;
 }
 
 // Panels of ThumbWidth x ThumbHeight in a grid, with a dark gutter around and between them.
@@ -96,6 +98,8 @@ int main(int argc, char** argv) {
 
   engine::ClipSource audio(engine::makeDemoMusic());
   const int framesEach = static_cast<int>(seconds * Fps);
+  // Each plug-in is shown after its start-up (Zandor's scene, not only its title).
+  const int startUpFrames = tools::startUpFramesAt(Fps);
   const int64_t samplesEach = static_cast<int64_t>(seconds * engine::SourceSampleRate);
 
   // The soundtrack: the segments of the demo music that the plug-ins show, in order.
@@ -129,7 +133,7 @@ int main(int argc, char** argv) {
     return video.writeFrame(labelled.data(), Width, why);
   };
 
-  tools::ProgressBar bar(static_cast<int>(plugins.size()) * framesEach);
+  tools::ProgressBar bar(static_cast<int>(plugins.size()) * (startUpFrames + framesEach));
   int done = 0;
   std::vector<std::string> names, failed;
   for (size_t i = 0; i < plugins.size(); ++i) {
@@ -138,14 +142,15 @@ int main(int argc, char** argv) {
     if (name.empty()) name = plugins[i].stem;
     names.push_back(name);
     sheet.clearPanel(i);
-    tools::RenderJob job{plugins[i].path, &audio, Width, Height, Fps, segmentStartMs(i, seconds), framesEach};
+    tools::RenderJob job{plugins[i].path, &audio, Width, Height, Fps, segmentStartMs(i, seconds),
+                         framesEach, startUpFrames};
     int written = 0;
     const bool ok = tools::renderOffline(job, [&](const uint32_t* pixels, int pitch, int index, std::string& why) {
       if (index == framesEach - 1) sheet.paste(i, pixels, pitch);
       ++written;
       return writeFrame(pixels, pitch, index, name, why);
     }, error, [&](int n) { bar.update(done + n); });
-    done += framesEach;
+    done += startUpFrames + framesEach;
     if (!ok) {
       // Keep the video in step with its soundtrack: a plug-in that does not load shows black.
       failed.push_back(plugins[i].stem + ": " + error);

@@ -11,6 +11,7 @@
 
 #include "engine/frame_steps.h"
 #include "engine/song_title_query.h"
+#include "platform/clocks.h"
 #include "plugin_messages.h"
 
 namespace isolation {
@@ -61,6 +62,8 @@ int servePlugin(const std::string& file, SharedPicture* shared, uint32_t* pixels
     if (got <= 0) return 0;  // the host has gone
     if (command.type == 'R') {
       takeSong();
+      if (command.frameTimeNs >= 0) platform::setFrameTime(command.frameTimeNs);
+      else platform::clearFrameTime();
       const auto started = std::chrono::steady_clock::now();
       Command done;
       done.type = 'D';
@@ -179,6 +182,7 @@ void PluginProcess::requestFrame(uint32_t channel) {
   passSongTitle();
   Command render;
   render.type = 'R';
+  render.frameTimeNs = platform::frameTime().value_or(-1);
   if (!child_->send(&render, sizeof render)) {
     drop(child_->exitDescription());
     return;

@@ -1,6 +1,4 @@
 // Entry points of Drossil.dll. The plug-in has no settings.
-#include <ctime>
-
 #include "platform/clocks.h"
 #include "platform/plugin_kit.h"
 #include "state.h"
@@ -11,7 +9,7 @@ drossil::State state;
 
 // Set-up answers 0, as the plug-in always has; nothing depends on the value.
 int32_t initialise() {
-  drossil::start(state, static_cast<uint32_t>(std::time(nullptr)));
+  drossil::start(state, static_cast<uint32_t>(platform::calendarSeconds()));
   return 0;
 }
 

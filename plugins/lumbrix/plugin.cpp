@@ -1,6 +1,4 @@
 // Entry points of Lumbrix.svp. It keeps no settings.
-#include <ctime>
-
 #include "platform/clocks.h"
 #include "platform/plugin_kit.h"
 #include "platform/runtime_random.h"
@@ -12,7 +10,7 @@ lumbrix::State state;
 
 int32_t initialise() {
   // Patterns differ from run to run: the generator is seeded with the time in seconds.
-  platform::srand(static_cast<uint32_t>(std::time(nullptr)));
+  platform::srand(static_cast<uint32_t>(platform::calendarSeconds()));
   lumbrix::start(state);
   return 1;
 }

@@ -2,6 +2,7 @@
 // switch. The background thread works on a copy of the effect list and the size (a MapJob) and
 // touches nothing else; the render thread takes its maps over once it has finished, and only when
 // they were built for the picture size of that moment.
+#include "platform/clocks.h"
 #include "state.h"
 
 namespace orbelle {
@@ -68,6 +69,13 @@ bool builtForCurrentState(const MapJob& job, const FigureEngine& e) {
 }  // namespace
 
 void FigureEngine::collectRebuild() {
+  // Rendering at the video's time (the frame clock is set), the frame that would take the new
+  // maps waits for them: when they arrive must not depend on how fast the thread ran. Live, a
+  // rebuild never stalls a frame.
+  if (platform::frameTime()) {
+    finishRebuild();
+    return;
+  }
   std::unique_ptr<MapJob> job = rebuild.takeFinished();
   if (!job) return;
   if (builtForCurrentState(*job, *this)) adoptMaps(*job);

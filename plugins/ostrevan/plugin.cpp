@@ -1,6 +1,5 @@
 // Entry points of Ostrevan.svp. The plug-in keeps no settings.
-#include <ctime>
-
+#include "platform/clocks.h"
 #include "platform/plugin_kit.h"
 #include "platform/row_bands.h"
 #include "platform/runtime_random.h"
@@ -12,7 +11,7 @@ ostrevan::State state;
 
 int32_t initialise() {
   // The oscillators differ from run to run: seeded with the time in seconds.
-  platform::srand(static_cast<uint32_t>(std::time(nullptr)));
+  platform::srand(static_cast<uint32_t>(platform::calendarSeconds()));
   ostrevan::initialiseCharges(state);
   return 1;
 }

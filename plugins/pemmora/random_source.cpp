@@ -1,7 +1,8 @@
 #include "random_source.h"
 
 #include <bit>
-#include <ctime>
+
+#include "platform/clocks.h"
 
 namespace pemmora {
 
@@ -28,7 +29,7 @@ uint32_t RandomSource::nextWord() {
 }
 
 double RandomSource::next() {
-  if (!seeded_) seed(static_cast<uint32_t>(std::time(nullptr)));
+  if (!seeded_) seed(static_cast<uint32_t>(platform::calendarSeconds()));
   // The word as the top 32 bits of a 52-bit fraction of 1.x, minus one: exactly w / 2^32.
   return static_cast<double>(nextWord()) * 0x1p-32;
 }

@@ -1,7 +1,6 @@
 // Entry points of Zandor.svp. The plug-in keeps no settings; its clock and its generator's seed
-// are the system clock in whole seconds.
-#include <ctime>
-
+// are the calendar clock in whole seconds (the video's time in offline programs).
+#include "platform/clocks.h"
 #include "platform/plugin_kit.h"
 #include "platform/runtime_random.h"
 #include "state.h"
@@ -11,14 +10,14 @@ namespace {
 zandor::State state;
 
 int32_t initialise() {
-  platform::srand(static_cast<uint32_t>(std::time(nullptr)));
+  platform::srand(static_cast<uint32_t>(platform::calendarSeconds()));
   zandor::initialiseState(state);
   return 1;
 }
 
 int32_t render(uint32_t* pixels, int32_t width, int32_t height, int32_t pitch, FrameData* data) {
   if (!kit::renderArgumentsValid(pixels, width, height, pitch, data)) return 0;
-  zandor::renderFrame(state, {pixels, width, height, pitch}, *data, static_cast<int64_t>(std::time(nullptr)));
+  zandor::renderFrame(state, {pixels, width, height, pitch}, *data, static_cast<int64_t>(platform::calendarSeconds()));
   return 1;
 }
 

@@ -66,7 +66,7 @@ struct State {
   SceneParameters scene;
   std::array<Orbiter, 4> orbiters;
   Flash flash;
-  int64_t startSeconds = 0;  // system clock at the first frame; 0 before it
+  int64_t startSeconds = 0;  // calendar clock at the first frame; 0 before it
   bool rateMarker = false;   // set while the current seven-second mark has been handled
 };
 
@@ -110,7 +110,8 @@ uint32_t lineColour(const SceneParameters& scene);
 // Steps the orbiters and draws each at its two positions.
 void moveAndDrawOrbiters(State& state, const Frame& frame);
 
-// One frame at `nowSeconds` of the system clock.
+// One frame at `nowSeconds` of the calendar clock (platform::calendarSeconds: the video's time
+// in offline programs).
 void renderFrame(State& state, const Frame& frame, const FrameData& data, int64_t nowSeconds);
 
 }  // namespace zandor

@@ -1,5 +1,6 @@
 #include "offline_renderer.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -8,6 +9,7 @@
 
 #include "engine/audio_source.h"
 #include "engine/bass_sfx.h"
+#include "platform/clocks.h"
 
 namespace tools {
 namespace {
@@ -36,29 +38,39 @@ int64_t nowMs() {
 
 bool renderOffline(const RenderJob& job, const FrameConsumer& consume, std::string& error,
                    const std::function<void(int)>& progress) {
+  // The plug-in's clocks read the frame time from its load on: seeds taken in QueryModule,
+  // loadSettings or initialise are the same on every run.
+  if (!platform::setFrameTime(0)) {
+    error = "this program cannot give plug-ins the video's time (its frame clock is not exported)";
+    return false;
+  }
   const auto folder = std::filesystem::current_path();
   MemorySink sink;
   const HSFX handle =
       BASS_SFX_PluginCreateW(job.pluginPath.c_str(), &sink, job.width, job.height, 0);
   if (!handle) {
+    platform::clearFrameTime();
     error = engine::lastError();
     return false;
   }
-  double videoMs = job.startMs;
+  double videoMs = 0;
   engine::setClock([&] { return static_cast<uint32_t>(std::llround(videoMs)); });
   engine::registerChannel(OfflineChannel, job.audio);
   BASS_SFX_PluginStart(handle);
   bool ok = true;
-  for (int frame = 0; frame < job.frames && ok; ++frame) {
-    videoMs = job.startMs + frame * 1000.0 / job.fps;
+  const int startUp = std::max(job.startUpFrames, 0);
+  for (int frame = 0; frame < startUp + job.frames && ok; ++frame) {
+    videoMs = std::max(0.0, job.startMs + (frame - startUp) * 1000.0 / job.fps);
     if (job.audio) job.audio->setTime(videoMs);
+    platform::setFrameTime(platform::frameTimeOf(frame, job.fps));
     BASS_SFX_PluginRender(handle, OfflineChannel, nullptr);
-    ok = consume(sink.pixels.data(), job.width, frame, error);
+    if (frame >= startUp) ok = consume(sink.pixels.data(), job.width, frame - startUp, error);
     if (progress) progress(frame + 1);
   }
   BASS_SFX_PluginFree(handle);
   engine::registerChannel(OfflineChannel, nullptr);
   engine::setClock({});
+  platform::clearFrameTime();
   std::filesystem::current_path(folder);
   return ok;
 }

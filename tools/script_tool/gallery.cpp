@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/image_file.h"
+#include "platform/clocks.h"
 #include "platform/file_search.h"
 #include "platform/runtime_random.h"
 #include "script/compiler.h"
@@ -125,6 +126,15 @@ std::string stem(const std::string& name) { return fs::path(name).stem().string(
 }  // namespace
 
 bool writeGallery(const std::string& scriptRoot, const std::string& outFolder, std::string& error) {
+  // The pictures are drawn at a fixed time of the plug-in's clocks, as a render's first frame:
+  // the page comes out the same on every machine.
+  if (!platform::setFrameTime(0)) {
+    error = "this program cannot set the plug-in's clocks (its frame clock is not exported)";
+    return false;
+  }
+  struct SystemClocksAfter {
+    ~SystemClocksAfter() { platform::clearFrameTime(); }
+  } systemClocksAfter;
   const fs::path root(scriptRoot), out(outFolder);
   std::error_code failure;
   fs::create_directories(out / "pictures", failure);

@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include "engine/song_title_query.h"
+#include "platform/clocks.h"
 #include "plugin_probe.h"
 #include "plugin_process.h"
 
@@ -248,6 +249,27 @@ TEST(PluginProcessTest, RunsThePluginLifecycleAcrossTheProcessBoundary) {
   EXPECT_LT(text.find("initialise cwd="), text.find("render")) << text;
   EXPECT_LT(text.rfind("render"), text.find("save ")) << text;
   fs::remove_all(folder);
+}
+
+TEST(PluginProcessTest, ThePluginsProcessFollowsTheHostsFrameClockFrameByFrame) {
+  std::string error;
+  auto plugin = PluginProcess::start(CLOCK_PROBE_PLUGIN_PATH, 4, 1, error);
+  ASSERT_TRUE(plugin) << error;
+  PictureSink sink;
+  int64_t longestCallMs = 0;
+  // Set after the process was started, changed between frames: the time travels with each frame.
+  for (const int64_t frameMs : {0, 40, 5000, 5033}) {
+    ASSERT_TRUE(platform::setFrameTime(frameMs * 1'000'000));
+    ASSERT_EQ(drawFrames(*plugin, sink, 1, longestCallMs), 1) << plugin->dropReason();
+    const uint32_t tick = static_cast<uint32_t>(platform::FrameClockStartNanoseconds / 1'000'000 + frameMs);
+    EXPECT_EQ(sink.pixels[0], tick) << "tick count at frame time " << frameMs << " ms";
+    EXPECT_EQ(sink.pixels[3], platform::FrameClockStartCalendarSeconds + frameMs / 1000);
+  }
+  platform::clearFrameTime();
+  ASSERT_EQ(drawFrames(*plugin, sink, 1, longestCallMs), 1) << plugin->dropReason();
+  // Live again: the child's tick count is the system's (the same monotonic clock as here).
+  const uint32_t now = platform::tickCount();
+  EXPECT_LE(now - sink.pixels[0], 60'000u) << "child " << sink.pixels[0] << ", host " << now;
 }
 
 TEST(PluginProcessTest, AFileThatIsNoPluginIsRefusedWithTheReason) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/clocks.h"
 #include "plugin_harness.h"
 #include "zandor_pictures.h"
 
@@ -44,6 +45,29 @@ TEST(ZandorPlugin, FirstFrameIsTheTitle) {
     }
   EXPECT_GT(opaque, 1000) << "the title has a body";
   EXPECT_TRUE(picture.outsideUntouched());
+}
+
+// At the video's time the title lasts exactly five seconds of frames, however fast they are
+// drawn: at 30 fps frame 149 still shows only the title, frame 150 the scene.
+TEST(ZandorPlugin, TitleEndsAtFiveSecondsOfFrameTime) {
+  constexpr int Fps = 30;
+  ASSERT_TRUE(platform::setFrameTime(0));
+  PluginLibrary library(ZANDOR_PATH);
+  PluginDescriptor& plugin = library.descriptor();
+  plugin.initialise();
+  Picture picture(250, 150, 255, 0x00123456u);
+  FrameData frame = testing_support::sineFrame(0, 2, 80, 200);
+  ASSERT_EQ(picture.render(plugin, frame), 1);
+  const std::vector<uint32_t> title = picture.visible();
+  for (int index = 1; index < 5 * Fps; ++index) {
+    platform::setFrameTime(platform::frameTimeOf(index, Fps));
+    ASSERT_EQ(picture.render(plugin, frame), 1);
+  }
+  EXPECT_TRUE(picture.visible() == title) << "frame 149 (4.97 s) shows only the title";
+  platform::setFrameTime(platform::frameTimeOf(5 * Fps, Fps));
+  ASSERT_EQ(picture.render(plugin, frame), 1);
+  EXPECT_FALSE(picture.visible() == title) << "frame 150 (5 s) shows the scene";
+  platform::clearFrameTime();
 }
 
 }  // namespace
