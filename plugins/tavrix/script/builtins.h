@@ -1,5 +1,6 @@
 #pragma once
 // The routine of every entry of the function table.
+#include "math_functions.h"
 #include "script/script_context.h"
 
 namespace quarbel::builtins {
@@ -34,21 +35,10 @@ QUARBEL_ROUTINE(shiftRight);
 QUARBEL_ROUTINE(selectCase);
 
 // builtins_math.cpp
-QUARBEL_ROUTINE(sine);
-QUARBEL_ROUTINE(cosine);
-QUARBEL_ROUTINE(tangent);
-QUARBEL_ROUTINE(absolute);
-QUARBEL_ROUTINE(floorOf);
-QUARBEL_ROUTINE(squareRoot);
-QUARBEL_ROUTINE(arcTangent);
-QUARBEL_ROUTINE(arcSine);
-QUARBEL_ROUTINE(arcCosine);
-QUARBEL_ROUTINE(sign);
-QUARBEL_ROUTINE(logarithm);
-QUARBEL_ROUTINE(exponential);
+#define QUARBEL_DECLARE_MATH(routine, instruction, expression) QUARBEL_ROUTINE(routine);
+QUARBEL_MATH_FUNCTIONS(QUARBEL_DECLARE_MATH)
+#undef QUARBEL_DECLARE_MATH
 QUARBEL_ROUTINE(power);
-QUARBEL_ROUTINE(positive);
-QUARBEL_ROUTINE(negate);
 
 // builtins_targets.cpp
 QUARBEL_ROUTINE(assign);

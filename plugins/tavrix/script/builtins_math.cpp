@@ -3,28 +3,16 @@
 
 #include "builtins.h"
 #include "evaluation.h"
+#include "math_functions.h"
 
 namespace quarbel::builtins {
 
-#define QUARBEL_UNARY(name, expression)                         \
-  double name(ScriptContext& context, const ScriptNode& call) { \
-    const double x = Argument(context, call, 0);                \
-    return expression;                                          \
+#define QUARBEL_UNARY(routine, instruction, expression)           \
+  double routine(ScriptContext& context, const ScriptNode& call) { \
+    const double x = Argument(context, call, 0);                   \
+    return expression;                                             \
   }
-QUARBEL_UNARY(sine, std::sin(x))
-QUARBEL_UNARY(cosine, std::cos(x))
-QUARBEL_UNARY(tangent, std::tan(x))
-QUARBEL_UNARY(absolute, std::fabs(x))
-QUARBEL_UNARY(floorOf, std::floor(x))
-QUARBEL_UNARY(squareRoot, std::sqrt(x))
-QUARBEL_UNARY(arcTangent, std::atan(x))
-QUARBEL_UNARY(arcSine, std::asin(x))
-QUARBEL_UNARY(arcCosine, std::acos(x))
-QUARBEL_UNARY(sign, x >= 0.0 ? 1.0 : -1.0)
-QUARBEL_UNARY(logarithm, std::log(x))
-QUARBEL_UNARY(exponential, std::exp(x))
-QUARBEL_UNARY(positive, x >= 0.0 ? x : 0.0)
-QUARBEL_UNARY(negate, -x)
+QUARBEL_MATH_FUNCTIONS(QUARBEL_UNARY)
 #undef QUARBEL_UNARY
 
 double power(ScriptContext& context, const ScriptNode& call) {

@@ -21,15 +21,10 @@ constexpr Simple Binaries[] = {
     {b::notEqual, FlatOp::NotEqual}, {b::less, FlatOp::Less},
     {b::lessOrEqual, FlatOp::LessOrEqual}, {b::greater, FlatOp::Greater},
     {b::greaterOrEqual, FlatOp::GreaterOrEqual}};
+#define QUARBEL_MATH_ENTRY(routine, instruction, expression) {b::routine, FlatOp::instruction},
 constexpr Simple Unaries[] = {
-    {b::logicalNot, FlatOp::LogicalNot}, {b::sine, FlatOp::Sine},
-    {b::cosine, FlatOp::Cosine}, {b::tangent, FlatOp::Tangent},
-    {b::absolute, FlatOp::Absolute}, {b::floorOf, FlatOp::Floor},
-    {b::squareRoot, FlatOp::SquareRoot}, {b::arcTangent, FlatOp::ArcTangent},
-    {b::arcSine, FlatOp::ArcSine}, {b::arcCosine, FlatOp::ArcCosine},
-    {b::sign, FlatOp::Sign}, {b::logarithm, FlatOp::Logarithm},
-    {b::exponential, FlatOp::Exponential}, {b::positive, FlatOp::Positive},
-    {b::negate, FlatOp::Negate}};
+    {b::logicalNot, FlatOp::LogicalNot}, QUARBEL_MATH_FUNCTIONS(QUARBEL_MATH_ENTRY)};
+#undef QUARBEL_MATH_ENTRY
 constexpr Simple Stores[] = {
     {b::assign, FlatOp::Store}, {b::addTo, FlatOp::AddTo},
     {b::subtractFrom, FlatOp::SubtractFrom}, {b::multiplyBy, FlatOp::MultiplyBy},
@@ -269,20 +264,9 @@ double RunFlatCode(ScriptContext& context, const FlatCode& code) {
     break;                              \
   }
       QUARBEL_UNARY(LogicalNot, truth(x == 0.0))
-      QUARBEL_UNARY(Sine, std::sin(x))
-      QUARBEL_UNARY(Cosine, std::cos(x))
-      QUARBEL_UNARY(Tangent, std::tan(x))
-      QUARBEL_UNARY(Absolute, std::fabs(x))
-      QUARBEL_UNARY(Floor, std::floor(x))
-      QUARBEL_UNARY(SquareRoot, std::sqrt(x))
-      QUARBEL_UNARY(ArcTangent, std::atan(x))
-      QUARBEL_UNARY(ArcSine, std::asin(x))
-      QUARBEL_UNARY(ArcCosine, std::acos(x))
-      QUARBEL_UNARY(Sign, x >= 0.0 ? 1.0 : -1.0)
-      QUARBEL_UNARY(Logarithm, std::log(x))
-      QUARBEL_UNARY(Exponential, std::exp(x))
-      QUARBEL_UNARY(Positive, x >= 0.0 ? x : 0.0)
-      QUARBEL_UNARY(Negate, -x)
+#define QUARBEL_MATH_CASE(routine, instruction, expression) QUARBEL_UNARY(instruction, expression)
+      QUARBEL_MATH_FUNCTIONS(QUARBEL_MATH_CASE)
+#undef QUARBEL_MATH_CASE
 #undef QUARBEL_UNARY
       case FlatOp::DivisorCheck:
         if (top() == 0.0) {

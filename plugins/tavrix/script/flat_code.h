@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "math_functions.h"
+
 namespace quarbel {
 
 struct ScriptNode;
@@ -20,8 +22,9 @@ enum class FlatOp : uint8_t {
   Pop,
   Add, Subtract, Multiply,
   Equal, NotEqual, Less, LessOrEqual, Greater, GreaterOrEqual, LogicalNot,
-  Sine, Cosine, Tangent, Absolute, Floor, SquareRoot, ArcTangent, ArcSine, ArcCosine, Sign,
-  Logarithm, Exponential, Positive, Negate,
+#define QUARBEL_MATH_INSTRUCTION(routine, instruction, expression) instruction,
+  QUARBEL_MATH_FUNCTIONS(QUARBEL_MATH_INSTRUCTION)
+#undef QUARBEL_MATH_INSTRUCTION
   PowerOfBelow,    // stack: exponent, base -> pow(base, exponent)
   DivisorCheck,    // a divisor of 0 on top: message, the result 0, jump to target
   DivideBelowBy,   // stack: divisor, dividend -> dividend / divisor
