@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <wayland-client.h>
 
+#include <cstdlib>
 #include <cstring>
 
 namespace display {
@@ -41,6 +42,13 @@ void onRelease(void* data, wl_buffer*) { static_cast<WaylandBuffers::Buffer*>(da
 const wl_buffer_listener bufferListener = {onRelease};
 
 }  // namespace
+
+void preferWayland() {
+  const char* session = std::getenv("WAYLAND_DISPLAY");
+  if (!session || !*session) return;
+  // A list: the next driver is tried when one fails to start.
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland,x11");
+}
 
 bool onWayland() {
   const char* driver = SDL_GetCurrentVideoDriver();

@@ -22,6 +22,11 @@ struct wl_surface;
 
 namespace display {
 
+// Before SDL_Init: in a Wayland session (WAYLAND_DISPLAY set) SDL's own order would take X11
+// through XWayland; the windows go to the compositor itself, X11 only when Wayland fails.
+// SDL_VIDEODRIVER, when set (SDL_VIDEODRIVER=x11 for XWayland), still decides.
+void preferWayland();
+
 // True when SDL drives its windows through Wayland (rather than X11 or XWayland).
 bool onWayland();
 
