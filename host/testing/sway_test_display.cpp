@@ -7,7 +7,9 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <sys/mman.h>
 #include <wayland-client.h>
+#include <xkbcommon/xkbcommon.h>
 
 #include <cstdio>
 #include <cstring>
@@ -67,6 +69,28 @@ OutputPicture readPpm(const std::string& path) {
     picture.pixels[i] = (uint32_t{samples[3 * i]} << 16) | (uint32_t{samples[3 * i + 1]} << 8) |
                         samples[3 * i + 2];
   return picture;
+}
+
+bool sendDefaultKeymap(zwp_virtual_keyboard_v1* keyboard) {
+  xkb_context* context = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
+  if (!context) return false;
+  xkb_keymap* keymap = xkb_keymap_new_from_names(context, nullptr, XKB_KEYMAP_COMPILE_NO_FLAGS);
+  char* text = keymap ? xkb_keymap_get_as_string(keymap, XKB_KEYMAP_FORMAT_TEXT_V1) : nullptr;
+  bool sent = false;
+  if (text) {
+    const size_t size = std::strlen(text) + 1;  // the compositor reads the closing NUL too
+    const int file = memfd_create("kelvara-test-keymap", MFD_CLOEXEC);
+    if (file >= 0 && write(file, text, size) == static_cast<ssize_t>(size)) {
+      zwp_virtual_keyboard_v1_keymap(keyboard, WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1, file,
+                                     static_cast<uint32_t>(size));
+      sent = true;
+    }
+    if (file >= 0) close(file);
+    std::free(text);
+  }
+  if (keymap) xkb_keymap_unref(keymap);
+  xkb_context_unref(context);
+  return sent;
 }
 
 }  // namespace
@@ -190,6 +214,9 @@ bool SwayServer::connectDevices() {
       zwlr_virtual_pointer_manager_v1_create_virtual_pointer(devices_->pointers, devices_->seat);
   devices_->keyboard =
       zwp_virtual_keyboard_manager_v1_create_virtual_keyboard(devices_->keyboards, devices_->seat);
+  // A keyboard without a keymap gets clients sent modifiers before any keymap, which SDL does
+  // not survive: the default layout, as a real keyboard has one.
+  if (!sendDefaultKeymap(devices_->keyboard)) return false;
   return wl_display_roundtrip(devices_->display) >= 0;
 }
 
@@ -251,6 +278,16 @@ OutputPicture SwayServer::grab(const std::string& output) {
   std::error_code ignored;
   fs::remove(file, ignored);
   return picture;
+}
+
+bool SwayServer::pressKey(const std::string& key) {
+  const ProgramResult sent = runProgram({"/usr/bin/wtype", "-k", key}, environment(), StartLimit);
+  if (!sent.finished || sent.status != 0 || !devices_ || !devices_->keyboard) return false;
+  // A change of a keyboard's modifiers makes it the seat's keyboard again (an unchanged state
+  // is no event): Shift down and up.
+  zwp_virtual_keyboard_v1_modifiers(devices_->keyboard, 1, 0, 0, 0);
+  zwp_virtual_keyboard_v1_modifiers(devices_->keyboard, 0, 0, 0, 0);
+  return wl_display_roundtrip(devices_->display) >= 0;
 }
 
 bool SwayServer::movePointer(int dx, int dy) {

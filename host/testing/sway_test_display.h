@@ -48,6 +48,12 @@ class SwayServer {
   // What the output shows now (empty pixels when grim failed).
   OutputPicture grab(const std::string& output);
 
+  // Presses and releases a key (an xkb key name: "space", "Right") with wtype, as a key of the
+  // user's reaches the focused window. wtype brings a keyboard of its own and takes it away
+  // again: the seat then goes back to the keyboard that stays plugged in, otherwise it would
+  // be left with none, and clients that start later get modifiers before any keymap.
+  bool pressKey(const std::string& key);
+
   // Moves the pointer by this many pixels (one motion event) and waits until sway has taken it.
   bool movePointer(int dx, int dy);
 
