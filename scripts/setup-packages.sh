@@ -9,6 +9,7 @@ kelvara_packages=(
   ffmpeg xvfb xauth x11-utils x11-apps xdotool pulseaudio pulseaudio-utils sox
   dbus-daemon mpv mpv-mpris locales xscreensaver file
   pipewire wireplumber pipewire-pulse
+  libwayland-dev libxkbcommon-dev sway grim wtype
 )
 
 kelvara_install_missing_packages() {

@@ -126,12 +126,12 @@ TEST_F(WaylandSaver, CoversTheChosenOutputWithTheMusicTheOtherBlackAndEndsOnAKey
   const OutputPicture first = waitForPicture(second_);
   ASSERT_FALSE(first.pixels.empty()) << "grim took no picture";
   ASSERT_FALSE(isBlack(first)) << saver->wait(1ms).output;
-  ASSERT_NE(first.pixels, desktop(second_).pixels) << "the saver never reached the screen: "
+  ASSERT_TRUE(first.pixels != desktop(second_).pixels) << "the saver never reached the screen: "
                                                    << saver->wait(1ms).output;
   EXPECT_EQ(first.width, 1024) << "the whole output";
   EXPECT_EQ(first.height, 768);
   const OutputPicture second = waitForChange(second_, first);
-  EXPECT_NE(second.pixels, first.pixels) << "the picture moves";
+  EXPECT_TRUE(second.pixels != first.pixels) << "the picture moves";
   bool followed = hasRedOrGreen(first) || hasRedOrGreen(second);
   for (int i = 0; i < 40 && !followed; ++i) {
     std::this_thread::sleep_for(250ms);
@@ -154,7 +154,7 @@ TEST_F(WaylandSaver, EndsOnlyWhenThePointerMovesBeyondFivePixels) {
   auto saver = start({"/s"});
   const OutputPicture shown = waitForPicture(first_);
   ASSERT_FALSE(isBlack(shown)) << saver->wait(1ms).output;
-  ASSERT_NE(shown.pixels, desktop(first_).pixels) << saver->wait(1ms).output;
+  ASSERT_TRUE(shown.pixels != desktop(first_).pixels) << saver->wait(1ms).output;
   EXPECT_TRUE(waitForBlack(second_)) << "the other output is covered black";
 
   ASSERT_TRUE(sway_->movePointer(5, 5));

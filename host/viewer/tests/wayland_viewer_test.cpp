@@ -126,7 +126,7 @@ TEST_F(WaylandViewer, FullScreenShowsTheMusicAKeySwitchesThePluginAndEscapeEnds)
               showsName(waitFor([](const OutputPicture& p) { return showsName(p, "Grambel"); }), "Grambel"))
       << "the whole output, with the name where the viewer puts it";
   const OutputPicture moved = waitFor([&](const OutputPicture& p) { return p.pixels != first.pixels; });
-  EXPECT_NE(moved.pixels, first.pixels) << "the picture moves with the music";
+  EXPECT_TRUE(moved.pixels != first.pixels) << "the picture moves with the music";
 
   ASSERT_TRUE(sway_->pressKey("Right"));
   EXPECT_TRUE(showsName(waitFor([&](const OutputPicture& p) { return showsName(p, next); }), next))
@@ -138,8 +138,8 @@ TEST_F(WaylandViewer, FullScreenShowsTheMusicAKeySwitchesThePluginAndEscapeEnds)
   EXPECT_EQ(ended.status, 0) << ended.output;
   EXPECT_NE(ended.output.find("kelvara: Grambel\nkelvara: " + next + "\n"), std::string::npos)
       << ended.output;
-  EXPECT_EQ(waitFor([&](const OutputPicture& p) { return p.pixels == desktop_.pixels; }).pixels,
-            desktop_.pixels)
+  EXPECT_TRUE(waitFor([&](const OutputPicture& p) { return p.pixels == desktop_.pixels; }).pixels ==
+              desktop_.pixels)
       << "the desktop is back";
 }
 
@@ -150,7 +150,7 @@ TEST_F(WaylandViewer, SdlVideoDriverX11TakesTheWindowToXWayland) {
   auto viewer = start({"--plugin", "grambel", "--audio", music_});
   const auto window = view.waitForWindow("Kelvara", PictureLimit);
   ASSERT_TRUE(window) << "no window on the X display: " << viewer->wait(1ms).output;
-  EXPECT_EQ(sway_->grab(Output).pixels, desktop_.pixels) << "nothing on the compositor's own output";
+  EXPECT_TRUE(sway_->grab(Output).pixels == desktop_.pixels) << "nothing on the compositor's own output";
   view.requestClose(*window);
   const ProgramResult ended = viewer->wait(QuickExit);
   ASSERT_TRUE(ended.finished);
