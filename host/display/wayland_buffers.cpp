@@ -118,7 +118,7 @@ WaylandBuffers::Buffer* WaylandBuffers::freeBuffer(int width, int height) {
 
 uint32_t* WaylandBuffers::begin(int width, int height, int* pitch) {
   drawing_ = nullptr;
-  // A buffer of 1 GiB or more would overflow the pool's 32-bit size.
+  // A pool's size is a signed 32-bit number: frames of 1 GiB and more are refused.
   if (width <= 0 || height <= 0 || static_cast<int64_t>(width) * height > (int64_t{1} << 28))
     return nullptr;
   drawing_ = freeBuffer(width, height);
