@@ -138,7 +138,9 @@ TEST_F(WaylandSaver, CoversTheChosenOutputWithTheMusicTheOtherBlackAndEndsOnAKey
     followed = hasRedOrGreen(sway_->grab(second_));
   }
   EXPECT_TRUE(followed) << "the picture follows the captured music";
-  EXPECT_TRUE(waitForBlack(first_)) << "the other output is covered black";
+  // sway draws the pointer into the output it rests on, the first: all black means covered,
+  // with the pointer hidden.
+  EXPECT_TRUE(waitForBlack(first_)) << "the other output is covered black, the pointer hidden";
 
   ASSERT_TRUE(sway_->pressKey("space"));
   const ProgramResult ended = saver->wait(QuickExit);
