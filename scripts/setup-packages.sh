@@ -10,6 +10,7 @@ kelvara_packages=(
   dbus-daemon mpv mpv-mpris locales xscreensaver file
   pipewire wireplumber pipewire-pulse
   lintian strace
+  libwayland-dev libxkbcommon-dev sway grim wtype
 )
 
 kelvara_install_missing_packages() {

@@ -11,6 +11,7 @@
 #include "screen_layout.h"
 #include "settings/settings_file.h"
 #include "startup.h"
+#include "wayland_buffers.h"
 
 namespace host {
 
@@ -41,6 +42,7 @@ int runSaverMode() {
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   // Black windows need no 3D driver: plain window surfaces.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  display::preferWayland();
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     std::fprintf(stderr, "ssKelvara: no display for the saver: %s\n", SDL_GetError());
     return 1;

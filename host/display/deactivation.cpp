@@ -18,4 +18,12 @@ bool closesSaver(const InputEvent& event, ScreenPoint start) {
   return false;
 }
 
+bool closesSaver(const InputEvent& event, std::optional<ScreenPoint>& start) {
+  if (event.kind == InputKind::MouseMove && !start) {
+    start = event.position;
+    return false;
+  }
+  return closesSaver(event, start.value_or(ScreenPoint{}));
+}
+
 }  // namespace display

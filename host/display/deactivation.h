@@ -3,6 +3,7 @@
 // than five pixels away (in either axis) from where it was when the saver started. Positions are
 // screen coordinates, so the same rule holds over every monitor.
 #include <cstdint>
+#include <optional>
 
 namespace display {
 
@@ -21,5 +22,10 @@ struct InputEvent {
 inline constexpr int MouseTolerancePixels = 5;
 
 bool closesSaver(const InputEvent& event, ScreenPoint start);
+
+// The same with a start that may not be known yet: a Wayland client learns where the pointer is
+// only once it enters one of the client's windows. Then the first position reported becomes the
+// start and closes nothing.
+bool closesSaver(const InputEvent& event, std::optional<ScreenPoint>& start);
 
 }  // namespace display

@@ -1,5 +1,7 @@
 #include "window_sink.h"
 
+#include <algorithm>
+
 namespace display {
 namespace {
 
@@ -8,6 +10,10 @@ namespace {
 int surfaceInUse;
 
 }  // namespace
+
+WindowSink::WindowSink(SDL_Window* window) : window_(window) {
+  if (window_ && onWayland()) wayland_ = WaylandBuffers::create(window_);
+}
 
 SDL_Surface* WindowSink::lockSurface(int width, int height) {
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
@@ -26,6 +32,7 @@ SDL_Surface* WindowSink::lockSurface(int width, int height) {
 }
 
 engine::KeptFrame WindowSink::keptFrame(int width, int height) {
+  if (wayland_) return {};  // the buffers take turns: none keeps the last picture
   SDL_Surface* surface = lockSurface(width, height);
   if (!surface) return {};
   const bool fresh = surface->userdata != &surfaceInUse;
@@ -34,6 +41,7 @@ engine::KeptFrame WindowSink::keptFrame(int width, int height) {
 }
 
 uint32_t* WindowSink::beginFrame(int width, int height, int* pitch) {
+  if (wayland_) return wayland_->begin(width, height, pitch);
   SDL_Surface* surface = lockSurface(width, height);
   if (!surface) return nullptr;
   *pitch = surface->pitch / 4;
@@ -41,12 +49,33 @@ uint32_t* WindowSink::beginFrame(int width, int height, int* pitch) {
 }
 
 void WindowSink::endFrame() {
-  if (locked_) SDL_UnlockSurface(surface_);
-  locked_ = false;
-  // On X11 this returns once the display server has taken the picture (SDL waits for it), so
-  // the memory may be written again at once.
-  SDL_UpdateWindowSurface(window_);
+  if (wayland_) {
+    wayland_->present();
+  } else {
+    if (locked_) SDL_UnlockSurface(surface_);
+    locked_ = false;
+    // On X11 this returns once the display server has taken the picture (SDL waits for it), so
+    // the memory may be written again at once.
+    SDL_UpdateWindowSurface(window_);
+  }
   ++framesShown_;
+}
+
+void WindowSink::fillBlack() {
+  if (!window_) return;
+  if (wayland_) {
+    int width = 0, height = 0, pitch = 0;
+    SDL_GetWindowSize(window_, &width, &height);
+    if (uint32_t* pixels = wayland_->begin(width, height, &pitch)) {
+      std::fill_n(pixels, static_cast<size_t>(pitch) * height, 0u);
+      wayland_->present();
+    }
+    return;
+  }
+  if (SDL_Surface* surface = SDL_GetWindowSurface(window_)) {
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    SDL_UpdateWindowSurface(window_);
+  }
 }
 
 }  // namespace display

@@ -1,24 +1,32 @@
 #pragma once
-// Shows engine frames in an SDL window through the window's own surface: on X11 that is a
-// shared-memory image (MIT-SHM) that the display server copies to the screen, elsewhere memory
-// that SDL hands to the compositor. The surface keeps its content between frames, so the engine
-// keeps the plug-in's picture in it and the plug-in draws straight into it: no copy on our side.
+// Shows engine frames in an SDL window. On X11 through the window's own surface: a shared-memory
+// image (MIT-SHM) that the display server copies to the screen; the surface keeps its content
+// between frames, so the engine may keep the plug-in's picture in it and the plug-in draw
+// straight into it. On Wayland through shared-memory buffers attached to the window's surface
+// (wayland_buffers.h), which take turns and so keep no picture from one frame to the next.
+// Either way no copy on our side.
 //
 // Used from the thread that owns the window (SDL's video calls are not thread-safe). The window
 // must outlive the sink.
 #include <SDL.h>
 
+#include <memory>
+
 #include "engine/bass_sfx.h"
+#include "wayland_buffers.h"
 
 namespace display {
 
 class WindowSink : public engine::PixelSink {
  public:
-  explicit WindowSink(SDL_Window* window) : window_(window) {}
+  explicit WindowSink(SDL_Window* window);
 
   engine::KeptFrame keptFrame(int width, int height) override;
   uint32_t* beginFrame(int width, int height, int* pitch) override;
   void endFrame() override;
+
+  // Paints the whole window black and shows it.
+  void fillBlack();
 
   int framesShown() const { return framesShown_; }
 
@@ -28,6 +36,7 @@ class WindowSink : public engine::PixelSink {
   SDL_Surface* lockSurface(int width, int height);
 
   SDL_Window* window_;
+  std::unique_ptr<WaylandBuffers> wayland_;  // set on Wayland
   SDL_Surface* surface_ = nullptr;
   bool locked_ = false;
   int framesShown_ = 0;

@@ -52,16 +52,18 @@ double processCpuMs() {
 
 TFormMain::TFormMain(const MonitorBounds& monitor)
     : sink_(nullptr), schedule_(0, TimerRendererInterval) {
-  startCursor_ = globalCursor();
-  window_ = SDL_CreateWindow("FormMain", monitor.left, monitor.top, monitor.width, monitor.height,
-                             SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP | SDL_WINDOW_HIDDEN);
+  // Wayland tells no client where the pointer is before it enters one of its windows.
+  if (!display::onWayland()) startCursor_ = globalCursor();
+  window_ = createMonitorWindow("FormMain", monitor, SDL_WINDOW_HIDDEN);
   if (!window_) return;
+  if (!display::onWayland()) {
+    SDL_MaximizeWindow(window_);
+    SDL_SetWindowPosition(window_, monitor.left, monitor.top);
+    SDL_SetWindowSize(window_, monitor.width, monitor.height);
+    SDL_ShowWindow(window_);
+  }
   sink_ = display::WindowSink(window_);
-  SDL_MaximizeWindow(window_);
-  SDL_SetWindowPosition(window_, monitor.left, monitor.top);
-  SDL_SetWindowSize(window_, monitor.width, monitor.height);
-  SDL_ShowWindow(window_);
-  paintBlack(window_);
+  sink_.fillBlack();
 }
 
 TFormMain::TFormMain(display::ForeignWindow& foreign, std::string plugin)
@@ -161,7 +163,7 @@ void TFormMain::handleWindowEvent(const SDL_Event& event) {
       break;
     case SDL_WINDOWEVENT_EXPOSED:
       // Without a running plug-in nothing else repaints the window.
-      if (!session_ || !session_->plugin()) paintBlack(window_);
+      if (!session_ || !session_->plugin()) sink_.fillBlack();
       break;
     default:
       break;
@@ -285,7 +287,7 @@ void TFormMain::dropFailedPlugin() {
   std::fprintf(stderr, "ssKelvara: plug-in \"%s\" %s; the saver goes on black\n",
                plugin->name().c_str(), plugin->dropReason().c_str());
   session_->freePlugin();
-  paintBlack(window_);
+  sink_.fillBlack();
 }
 
 void TFormMain::reportFirstFrame() {

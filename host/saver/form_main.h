@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "deactivation.h"
@@ -82,7 +83,8 @@ class TFormMain {
   int64_t foreignCheckedMs_ = 0;
   bool firstActivation_ = true;
   bool timerEnabled_ = false;
-  display::ScreenPoint startCursor_;
+  // Unknown on Wayland until the pointer enters one of the program's windows.
+  std::optional<display::ScreenPoint> startCursor_;
   display::WindowSink sink_;
   display::TickSchedule schedule_;
   std::unique_ptr<SaverSession> session_;  // from the first activation on

@@ -12,6 +12,7 @@
 #include "files/files_process.h"
 #include "platform/app_folders.h"
 #include "settings/settings_file.h"
+#include "wayland_buffers.h"
 
 namespace viewer {
 namespace {
@@ -118,6 +119,7 @@ bool ViewerWindow::open(int& status) {
   status = 1;
   // Plain window surfaces, as the saver uses: the engine copies each frame straight into them.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  display::preferWayland();
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     std::fprintf(stderr, "kelvara: no display for the window: %s\n", SDL_GetError());
     return false;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 #include "deactivation.h"
@@ -25,6 +26,23 @@ TEST(Deactivation, MouseMayWanderFivePixelsInEachAxis) {
   EXPECT_TRUE(display::closesSaver({InputKind::KeyDown, {}}, start));
   EXPECT_TRUE(display::closesSaver({InputKind::ActivationChange, {}}, start));
   EXPECT_FALSE(display::closesSaver({InputKind::Other, {}}, start));
+}
+
+TEST(Deactivation, AnUnknownStartIsTheFirstPointerPosition) {
+  std::optional<display::ScreenPoint> start;
+  EXPECT_FALSE(display::closesSaver({InputKind::MouseMove, {640, 360}}, start))
+      << "the pointer entering the saver's window ends nothing";
+  ASSERT_TRUE(start);
+  EXPECT_FALSE(display::closesSaver({InputKind::MouseMove, {645, 355}}, start));
+  EXPECT_TRUE(display::closesSaver({InputKind::MouseMove, {646, 360}}, start));
+  EXPECT_EQ(start->x, 640) << "later positions are measured from the first";
+
+  std::optional<display::ScreenPoint> none;
+  EXPECT_TRUE(display::closesSaver({InputKind::KeyDown, {}}, none)) << "a key needs no start";
+  EXPECT_FALSE(none);
+  std::optional<display::ScreenPoint> known = display::ScreenPoint{0, 0};
+  EXPECT_TRUE(display::closesSaver({InputKind::MouseMove, {640, 360}}, known))
+      << "a known start is kept";
 }
 
 TEST(TickSchedule, SlowFramesDoNotQueueUpTicks) {
