@@ -1,0 +1,67 @@
+#pragma once
+// Raises quiet audio to the level the spectrum scale was calibrated on, before the waveform and
+// spectrum bytes are made, so that the picture follows the music and not the volume control or
+// the mastering of a record.
+//
+// It follows a slow loudness measure of what comes in: the RMS level of each analysed window
+// in dBFS, smoothed in dB, quicker upwards (a loud song after a quiet one is not overdriven for
+// long) than downwards (a short break barely moves it). Each window gets the gain of the measure
+// before it, so a beat keeps its own loudness. The gain is TargetLevelDb minus the measure, never
+// below 0 dB (louder music passes unchanged, sample for sample) and at most MaxGainDb; below a
+// floor (silence, hiss with nothing playing) nothing is raised, with a ramp between
+// FloorZeroGainDb and FloorFullGainDb so that the gain never jumps. One gain for both channels
+// keeps the stereo picture.
+//
+// The constants were chosen by measuring the Wesnoth music recordings with kelvara-calibrate
+// (README, "Level normalisation"):
+//  - TargetLevelDb: the measure's median is -12.5 dBFS on the loudest recordings (frantic.ogg,
+//    knalgan_theme.ogg; the spectrum scale's beat levels are reached there) and -25 to -15 on
+//    the others. -12 brings a recording 20 or 30 dB quieter back to at least 0.87 of its motion
+//    in every plug-in that answers the sound; -13 leaves some at 0.77.
+//  - MaxGainDb: music at 30 % desktop volume (-31 dB) from a quiet master (-25 dBFS) measures
+//    near -56; 36 dB brings most of that back.
+//  - Floor: a -70 dBFS noise floor measures -70 and stays as it is; music 30 dB quieter measures
+//    -42 to -55.
+//  - RiseSeconds 0.2, FallSeconds 2: a kick moves the measure by under 2 dB, and the beat
+//    figures of a recording 20 dB quieter come out as those of the recording itself; a song
+//    30 dB quieter after a loud one is within 6 dB of the target after 3.2 s.
+#include <cstdint>
+
+namespace engine {
+
+inline constexpr float TargetLevelDb = -12.0f;
+inline constexpr float MaxGainDb = 36.0f;
+inline constexpr float FloorZeroGainDb = -66.0f;
+inline constexpr float FloorFullGainDb = -58.0f;
+inline constexpr float RiseSeconds = 0.2f;
+inline constexpr float FallSeconds = 2.0f;
+// Silence measures as this (a window of zeros has no level in dB).
+inline constexpr float QuietestLevelDb = -100.0f;
+
+class LevelNormaliser {
+ public:
+  // Measures `frames` interleaved stereo frames and raises them in place. elapsedFrames: the
+  // audio time (in frames at the source rate) since the previous window; the first window
+  // after construction or reset() sets the measure to its own level.
+  void process(float* stereo, int frames, int64_t elapsedFrames);
+  // A new stream: the next window starts the measure afresh.
+  void reset() { primed_ = false; }
+
+  float levelDb() const { return levelDb_; }  // the measure, dBFS
+  float gainDb() const { return gainDb_; }    // the gain of the last window
+
+ private:
+  bool primed_ = false;
+  float levelDb_ = QuietestLevelDb;
+  float gainDb_ = 0.0f;
+};
+
+// The gain, in dB, for a measure in dBFS.
+float normalisingGainDb(float levelDb);
+
+// The engine normalises every channel's audio unless this is turned off (the host's setting,
+// the tools' option). Process-wide; default on.
+void setLevelNormalisation(bool on);
+bool levelNormalisation();
+
+}  // namespace engine
