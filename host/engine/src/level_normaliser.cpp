@@ -47,6 +47,9 @@ void LevelNormaliser::process(float* stereo, int frames, int64_t elapsedFrames) 
       levelDb_ += (windowDb - levelDb_) * (1.0f - std::exp(-seconds / constant));
     }
   }
+  // Music that starts after silence finds the measure low: it is not raised past the target's
+  // headroom while the measure catches up.
+  gainDb_ = std::min(gainDb_, std::max(0.0f, TargetLevelDb + HeadroomDb - windowDb));
   // 0 dB leaves every sample exactly as it came.
   if (gainDb_ <= 0.0f) return;
   const float gain = std::pow(10.0f, gainDb_ / 20.0f);

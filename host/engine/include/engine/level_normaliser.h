@@ -9,7 +9,9 @@
 // before it, so a beat keeps its own loudness. The gain is TargetLevelDb minus the measure, never
 // below 0 dB (louder music passes unchanged, sample for sample) and at most MaxGainDb; below a
 // floor (silence, hiss with nothing playing) nothing is raised, with a ramp between
-// FloorZeroGainDb and FloorFullGainDb so that the gain never jumps. One gain for both channels
+// FloorZeroGainDb and FloorFullGainDb so that the gain never jumps. No window is raised beyond
+// HeadroomDb over the target: music that starts after silence is not blown out while the
+// measure rises. One gain for both channels
 // keeps the stereo picture.
 //
 // The constants were chosen by measuring the Wesnoth music recordings with kelvara-calibrate
@@ -33,6 +35,8 @@ inline constexpr float TargetLevelDb = -12.0f;
 inline constexpr float MaxGainDb = 36.0f;
 inline constexpr float FloorZeroGainDb = -66.0f;
 inline constexpr float FloorFullGainDb = -58.0f;
+// No window is raised above TargetLevelDb + HeadroomDb (a kick of raised music reaches it).
+inline constexpr float HeadroomDb = 6.0f;
 inline constexpr float RiseSeconds = 0.2f;
 inline constexpr float FallSeconds = 2.0f;
 // Silence measures as this (a window of zeros has no level in dB).
