@@ -91,8 +91,8 @@ TEST(LevelGain, RaisesOnlyUpToTheLimitAndNothingBelowTheFloor) {
     float levelDb, gainDb;
   };
   for (const Case c : {Case{0, 0}, Case{engine::TargetLevelDb + 3, 0}, Case{engine::TargetLevelDb, 0},
-                       Case{engine::TargetLevelDb - 10, 10}, Case{-50, 36}, Case{-58, 36},
-                       Case{-62, 18}, Case{-66, 0}, Case{-70, 0}, Case{-100, 0}}) {
+                       Case{engine::TargetLevelDb - 10, 10}, Case{-50, 36}, Case{-62, 36},
+                       Case{-65, 18}, Case{-68, 0}, Case{-70, 0}, Case{-100, 0}}) {
     EXPECT_NEAR(engine::normalisingGainDb(c.levelDb), c.gainDb, 1e-4) << c.levelDb << " dBFS";
   }
 }

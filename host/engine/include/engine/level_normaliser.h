@@ -33,8 +33,8 @@ namespace engine {
 
 inline constexpr float TargetLevelDb = -12.0f;
 inline constexpr float MaxGainDb = 36.0f;
-inline constexpr float FloorZeroGainDb = -66.0f;
-inline constexpr float FloorFullGainDb = -58.0f;
+inline constexpr float FloorZeroGainDb = -68.0f;
+inline constexpr float FloorFullGainDb = -62.0f;
 // No window is raised above TargetLevelDb + HeadroomDb (a kick of raised music reaches it).
 inline constexpr float HeadroomDb = 6.0f;
 inline constexpr float RiseSeconds = 0.2f;
