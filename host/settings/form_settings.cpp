@@ -45,7 +45,7 @@ TFormSettings::TFormSettings(const std::string& programFolder) {
   SpinEditDisplayNumber.SetValue(1);
   CheckBoxBlank.Caption = "Blank other displays";
   CheckBoxBlank.Checked = true;
-  CheckBoxNormaliseLevel.Caption = "Picture follows the music, not the volume (raise quiet sound)";
+  CheckBoxNormaliseLevel.Caption = "Follow the music, not the volume";
   CheckBoxNormaliseLevel.Checked = true;
   // The Windows text named "C:\Windows\Plugins\"; here the folder sits beside the program.
   Label3.Caption =

@@ -215,8 +215,9 @@ GtkWidget* SettingsView::Widgets::buildSettingsPage() {
   GtkWidget* spinRow = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
   gtk_box_pack_start(GTK_BOX(spinRow), spin, FALSE, FALSE, 0);
   gtk_grid_attach(GTK_GRID(grid), spinRow, 1, row++, 1, 1);
-  gtk_grid_attach(GTK_GRID(grid), checkBlank, 0, row++, 2, 1);
-  gtk_grid_attach(GTK_GRID(grid), checkNormaliseLevel, 0, row++, 2, 1);
+  gtk_grid_attach(GTK_GRID(grid), checkBlank, 0, row, 1, 1);
+  // Beside the other check box: the page keeps the dialog's height.
+  gtk_grid_attach(GTK_GRID(grid), checkNormaliseLevel, 1, row++, 1, 1);
   GtkWidget* note = label(form.Label3, "Label3");
   gtk_widget_set_vexpand(note, TRUE);
   gtk_widget_set_valign(note, GTK_ALIGN_END);

@@ -17,21 +17,24 @@
 // The constants were chosen by measuring the Wesnoth music recordings with kelvara-calibrate
 // (README, "Level normalisation"):
 //  - TargetLevelDb: the measure's median is -12.5 dBFS on the loudest recordings (frantic.ogg,
-//    knalgan_theme.ogg; the spectrum scale's beat levels are reached there) and -25 to -15 on
-//    the others. -12 brings a recording 20 or 30 dB quieter back to at least 0.87 of its motion
-//    in every plug-in that answers the sound; -13 leaves some at 0.77.
-//  - MaxGainDb: music at 30 % desktop volume (-31 dB) from a quiet master (-25 dBFS) measures
-//    near -56; 36 dB brings most of that back.
-//  - Floor: a -70 dBFS noise floor measures -70 and stays as it is; music 30 dB quieter measures
-//    -42 to -55.
-//  - RiseSeconds 0.2, FallSeconds 2: a kick moves the measure by under 2 dB, and the beat
-//    figures of a recording 20 dB quieter come out as those of the recording itself; a song
-//    30 dB quieter after a loud one is within 6 dB of the target after 3.2 s.
+//    knalgan_theme.ogg -11.9), -25 to -15 on the others. At -12 a recording 20 or 30 dB quieter
+//    comes back to at least 0.87 of its motion in every plug-in that answers the sound, while
+//    the loud recordings pass almost untouched; -13 (with a 1.5 s fall) left Dunmarra at 0.77,
+//    -19 (the median of all recordings) Hallix at 0.53.
+//  - MaxGainDb: the loud recordings at 30 % desktop volume (-31 dB) measure near -44 dBFS and
+//    quiet masters near -55; 36 dB brings back all but the quietest passages.
+//  - Floor: a -70 dBFS noise floor measures -70 and stays as it is; the quiet opening of the
+//    demo music at 30 % volume measures -65 and is half raised.
+//  - HeadroomDb: the kicks of raised music stay below it; loud music after silence reaches it
+//    for a few frames instead of being raised by the full 36 dB.
+//  - RiseSeconds 0.2, FallSeconds 2: the beat figures of the recordings 20 dB quieter come out
+//    within 2 points of those of the recordings at full level; a song 30 dB quieter after a loud
+//    one is within 6 dB of the target after 3.2 s (2 s x ln 5).
 #include <cstdint>
 
 namespace engine {
 
-inline constexpr float TargetLevelDb = -12.0f;
+inline constexpr float TargetLevelDb = -12.75f;
 inline constexpr float MaxGainDb = 36.0f;
 inline constexpr float FloorZeroGainDb = -68.0f;
 inline constexpr float FloorFullGainDb = -62.0f;

@@ -110,8 +110,7 @@ TEST_F(SettingsViewTest, ShowsTheModel) {
                            Caption{"RadioButtonDirectSound", "Direct Sound:"},
                            Caption{"RadioButtonWASAPI", "WASAPI:"},
                            Caption{"CheckBoxBlank", "Blank other displays"},
-                           Caption{"CheckBoxNormaliseLevel",
-                                   "Picture follows the music, not the volume (raise quiet sound)"}}) {
+                           Caption{"CheckBoxNormaliseLevel", "Follow the music, not the volume"}}) {
     EXPECT_STREQ(gtk_button_get_label(GTK_BUTTON(widget(c.widget))), c.text) << c.widget;
   }
   EXPECT_STREQ(gtk_frame_get_label(GTK_FRAME(widget("GroupBoxPlugins"))), " Available plugins: ");
