@@ -11,34 +11,34 @@
 // floor (silence, hiss with nothing playing) nothing is raised, with a ramp between
 // FloorZeroGainDb and FloorFullGainDb so that the gain never jumps. No window is raised beyond
 // HeadroomDb over the target: music that starts after silence is not blown out while the
-// measure rises. One gain for both channels
-// keeps the stereo picture.
+// measure rises. One gain for both channels keeps the stereo picture.
 //
 // The constants were chosen by measuring the Wesnoth music recordings with kelvara-calibrate
 // (README, "Level normalisation"):
-//  - TargetLevelDb: the measure's median is -12.5 dBFS on the loudest recordings (frantic.ogg,
-//    knalgan_theme.ogg -11.9), -25 to -15 on the others. At -12 a recording 20 or 30 dB quieter
-//    comes back to at least 0.87 of its motion in every plug-in that answers the sound, while
-//    the loud recordings pass almost untouched; -13 (with a 1.5 s fall) left Dunmarra at 0.77,
-//    -19 (the median of all recordings) Hallix at 0.53.
+//  - TargetLevelDb: the measure's median on the loudest recordings is -12.5 dBFS (frantic.ogg;
+//    knalgan_theme.ogg -11.9), -25 to -15 on the others. At that level loud music passes almost
+//    untouched, and a recording 20 or 30 dB quieter comes back to 0.82 or more of its motion in
+//    every plug-in that answers the sound. -12 changed Kestrin's motion at full level by a third;
+//    -12.75 left Dunmarra, Ostrevan and Kestrin near 0.75; -19 (the median of all recordings)
+//    left Hallix at 0.53.
 //  - MaxGainDb: the loud recordings at 30 % desktop volume (-31 dB) measure near -44 dBFS and
 //    quiet masters near -55; 36 dB brings back all but the quietest passages.
 //  - Floor: a -70 dBFS noise floor measures -70 and stays as it is; the quiet opening of the
 //    demo music at 30 % volume measures -65 and is half raised.
-//  - HeadroomDb: the kicks of raised music stay below it; loud music after silence reaches it
-//    for a few frames instead of being raised by the full 36 dB.
+//  - HeadroomDb: loud music after silence is raised to at most 6 dB over the target for the few
+//    frames the measure needs to catch up, instead of by up to 36 dB.
 //  - RiseSeconds 0.2, FallSeconds 2: the beat figures of the recordings 20 dB quieter come out
-//    within 2 points of those of the recordings at full level; a song 30 dB quieter after a loud
-//    one is within 6 dB of the target after 3.2 s (2 s x ln 5).
+//    within 2.5 points of those of the recordings at full level (no pumping); a song 30 dB
+//    quieter after a loud one is within 6 dB of the target after 3.2 s (2 s x ln 5).
 #include <cstdint>
 
 namespace engine {
 
-inline constexpr float TargetLevelDb = -12.75f;
+inline constexpr float TargetLevelDb = -12.5f;
 inline constexpr float MaxGainDb = 36.0f;
 inline constexpr float FloorZeroGainDb = -68.0f;
 inline constexpr float FloorFullGainDb = -62.0f;
-// No window is raised above TargetLevelDb + HeadroomDb (a kick of raised music reaches it).
+// No window is raised above TargetLevelDb + HeadroomDb.
 inline constexpr float HeadroomDb = 6.0f;
 inline constexpr float RiseSeconds = 0.2f;
 inline constexpr float FallSeconds = 2.0f;
