@@ -21,6 +21,7 @@
 #include "engine/clip_source.h"
 #include "engine/frame_analyzer.h"
 #include "engine/frame_timing.h"
+#include "engine/level_normaliser.h"
 #include "forked_child.h"
 #include "plugin_probe.h"
 #include "plugin_process.h"
@@ -173,6 +174,8 @@ int measureIsolation(const std::vector<std::string>& plugins, engine::ClipSource
 // Frame data with the FFT, the after-effect and the copy to a destination, without a plug-in.
 tools::FrameStatistics measureEngine(engine::ClipSource& audio, int width, int height, int frames) {
   engine::FrameAnalyzer analyzer;
+  engine::LevelNormaliser normaliser;
+  const auto frameStep = static_cast<int64_t>(engine::SourceSampleRate / 30);
   std::vector<uint32_t> picture(static_cast<size_t>(width) * height, 0x00808080);
   std::vector<uint32_t> destination(picture.size());
   std::vector<double> times;
@@ -182,6 +185,7 @@ tools::FrameStatistics measureEngine(engine::ClipSource& audio, int width, int h
     const auto start = std::chrono::steady_clock::now();
     audio.setTime(DemoStartMs + i * 1000.0 / 30);
     audio.latestSamples(samples, WaveformSamples);
+    if (engine::levelNormalisation()) normaliser.process(samples, WaveformSamples, frameStep);
     analyzer.analyse(samples, RequireWaveform | RequireSpectrum, frame);
     engine::presentPicture(picture.data(), width, destination.data(), width, width, height, true);
     times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
@@ -199,12 +203,17 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string option = argv[i];
     if (option == "--help" || option == "-h") {
-      std::printf("usage: kelvara-bench [--size WxH] [--frames N] [--isolation] [plug-in ...]\n"
-                  "  --isolation  what running each plug-in in a process of its own adds per frame\n");
+      std::printf("usage: kelvara-bench [--size WxH] [--frames N] [--isolation] [--no-level] [plug-in ...]\n"
+                  "  --isolation  what running each plug-in in a process of its own adds per frame\n"
+                  "  --no-level   the audio as it is: quiet music is not raised to the calibrated level\n");
       return 0;
     }
     if (option == "--isolation") {
       isolationCost = true;
+      continue;
+    }
+    if (option == "--no-level") {
+      engine::setLevelNormalisation(false);
       continue;
     }
     if (option == "--size" && i + 1 < argc) {

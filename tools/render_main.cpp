@@ -17,6 +17,7 @@
 #include "common/video_pipe.h"
 #include "engine/bass_sfx.h"
 #include "engine/clip_source.h"
+#include "engine/level_normaliser.h"
 
 namespace fs = std::filesystem;
 using tools::failUsage;
@@ -36,7 +37,8 @@ void printUsage() {
       "  --length S      seconds to render (default: to the end of the audio)\n"
       "  --out PATH      a video file (.mp4, .mkv, .mov) or a folder for PNG frames\n"
       "  --overwrite     replace the frames the PNG folder already holds (a video file is\n"
-      "                  always replaced)\n");
+      "                  always replaced)\n"
+      "  --no-level      the audio as it is: quiet music is not raised to the calibrated level\n");
 }
 
 struct Options {
@@ -56,6 +58,10 @@ Options parseOptions(int argc, char** argv) {
     }
     if (option == "--overwrite") {
       options.overwrite = true;
+      continue;
+    }
+    if (option == "--no-level") {
+      engine::setLevelNormalisation(false);
       continue;
     }
     const bool known = option == "--plugin" || option == "--audio" || option == "--out" ||

@@ -11,6 +11,7 @@
 #include "audio/bass.h"
 #include "engine/bass_sfx.h"
 #include "engine/frame_timing.h"
+#include "engine/level_normaliser.h"
 #include "form_blank.h"
 #include "message_box.h"
 #include "plugin_choice.h"
@@ -182,6 +183,7 @@ void TFormMain::Start() {
   statistics_.startBeganMs = msSinceProgramLoaded();
   SDL_ShowCursor(SDL_DISABLE);
   const SettingsFile settings;
+  engine::setLevelNormalisation(settings.readBool(settings_keys::NormaliseLevel, true));
   session_ = std::make_unique<SaverSession>();
   if (const std::string message = session_->openCapture(readCaptureChoice(settings), window_);
       !message.empty()) {

@@ -45,6 +45,8 @@ TFormSettings::TFormSettings(const std::string& programFolder) {
   SpinEditDisplayNumber.SetValue(1);
   CheckBoxBlank.Caption = "Blank other displays";
   CheckBoxBlank.Checked = true;
+  CheckBoxNormaliseLevel.Caption = "Follow the music, not the volume";
+  CheckBoxNormaliseLevel.Checked = true;
   // The Windows text named "C:\Windows\Plugins\"; here the folder sits beside the program.
   Label3.Caption =
       "Any supported plugin, BASSBox, Sonique, WinAmp or Window Media Player plugins, should be "
@@ -136,6 +138,7 @@ void TFormSettings::LoadSettings(bool /*startUp*/) {
   SpinEditDisplayNumber.SetValue(static_cast<int>(
       display > SpinEditDisplayNumber.MaxValue ? SpinEditDisplayNumber.MaxValue : display));
   CheckBoxBlank.Checked = file.readBool(keys::BlankOtherDisplays, true);
+  CheckBoxNormaliseLevel.Checked = file.readBool(keys::NormaliseLevel, true);
   RadioButtonDirectSound.SetChecked(file.readBool(keys::UseDirectSound, false));
   RadioButtonWASAPI.SetChecked(file.readBool(keys::UseWASAPI, true));
 
@@ -166,6 +169,7 @@ bool TFormSettings::SaveSettings() {
   file.writeBool(keys::UseDirectSound, RadioButtonDirectSound.Checked());
   file.writeBool(keys::UseWASAPI, RadioButtonWASAPI.Checked());
   file.writeString(keys::AudioDeviceWASAPI, ComboBoxWASAPIDevice.Text());
+  file.writeBool(keys::NormaliseLevel, CheckBoxNormaliseLevel.Checked);
   const bool written = file.commit();
   SaveError = file.error();
   return written;

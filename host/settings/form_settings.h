@@ -66,6 +66,7 @@ class TFormSettings {
   TLabel Label2;
   TSpinEdit SpinEditDisplayNumber;
   TCheckBox CheckBoxBlank;
+  TCheckBox CheckBoxNormaliseLevel;  // "Normalise level"
   TLabel Label3;
   TButton Button1;
   TFilesProcess FilesProcess1;

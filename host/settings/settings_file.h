@@ -29,6 +29,9 @@ inline constexpr const char* BlankOtherDisplays = "Blank other displays";
 inline constexpr const char* UseDirectSound = "Use Direct Sound";
 inline constexpr const char* UseWASAPI = "Use WASAPI";
 inline constexpr const char* AudioDeviceWASAPI = "Audio device WASAPI";
+// Boolean, default on: the engine raises quiet music to its calibrated level
+// (engine/level_normaliser.h), so that the picture does not depend on the volume.
+inline constexpr const char* NormaliseLevel = "Normalise level";
 }  // namespace settings_keys
 
 // Full path of the settings file; creates its folder chain.

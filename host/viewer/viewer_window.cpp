@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "engine/level_normaliser.h"
 #include "files/files_process.h"
 #include "platform/app_folders.h"
 #include "settings/settings_file.h"
@@ -137,6 +138,9 @@ bool ViewerWindow::open(int& status) {
                  "file's sound)\n",
                  error.c_str());
   }
+  // As in the saver: quiet music is raised unless the settings turned that off.
+  engine::setLevelNormalisation(
+      host::SettingsFile().readBool(host::settings_keys::NormaliseLevel, true));
   plugins_ = listPlugins();
   // The stored choice, as the saver finds it: the first plug-in of that name, else the first.
   int first = findCaption(plugins_, host::SettingsFile().readString(host::settings_keys::ActivePlugin, ""));

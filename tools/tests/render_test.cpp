@@ -117,6 +117,34 @@ TEST_F(RenderTest, WritesOnePngPerFrameAndThePicturesFollowTheAudio) {
   EXPECT_NE(fileBytes(folder / "quiet" / "frame_00015.png"), frame(15));
 }
 
+// The loud second 30 dB quieter: raised by the engine in the same way in every render (frames
+// count video time, not the clock on the wall), and left as it is with --no-level.
+TEST_F(RenderTest, QuietMusicIsRaisedTheSameWayEveryTimeUnlessNoLevel) {
+  std::vector<float> samples(2 * 2 * 44100, 0.0f);
+  for (int i = 44100; i < 2 * 44100; ++i) {
+    const float s = static_cast<float>(0.0253 * std::sin(2 * M_PI * 60 * i / 44100.0) +
+                                       0.0047 * std::sin(2 * M_PI * 3000 * i / 44100.0));
+    samples[2 * i] = samples[2 * i + 1] = s;
+  }
+  std::string error;
+  ASSERT_TRUE(engine::writeWavFile((folder / "soft.wav").string(), samples.data(), 2 * 44100, error)) << error;
+  const auto renderTo = [&](const std::string& name, const std::string& options) {
+    const Result result = run(quote(KELVARA_RENDER) + " --plugin " + quote(GRAMBEL_PATH) + " --audio " +
+                              quote((folder / "soft.wav").string()) + " --size 160x120 --fps 10 " +
+                              options + " --out " + quote((folder / name).string()));
+    EXPECT_EQ(result.status, 0) << result.errorText;
+  };
+  renderTo("raised", "");
+  renderTo("again", "");
+  renderTo("as-it-came", "--no-level");
+  for (int n : {15, 19}) {
+    char name[32];
+    std::snprintf(name, sizeof name, "frame_%05d.png", n);
+    EXPECT_TRUE(fileBytes(folder / "raised" / name) == fileBytes(folder / "again" / name)) << name;
+    EXPECT_TRUE(fileBytes(folder / "raised" / name) != fileBytes(folder / "as-it-came" / name)) << name;
+  }
+}
+
 TEST_F(RenderTest, WritesAVideoWithPictureAndSound) {
   const fs::path video = folder / "out.mp4";
   const Result result = run(render + " --start 0.5 --length 1 --out " + quote(video.string()));

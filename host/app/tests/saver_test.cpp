@@ -6,6 +6,8 @@
 #include <signal.h>
 #include <sys/syscall.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -55,6 +57,11 @@ class Saver : public Program {
 
   void writeSettings(const std::string& lines) {
     std::ofstream(settingsFile()) << "[Settings]\n" << lines;
+  }
+  // The volume of the test server's output, as the desktop's volume control sets it ("30%").
+  void setVolume(const std::string& volume) {
+    const ProgramResult set = tool({"/usr/bin/pactl", "set-sink-volume", "kelvara_test_sink", volume});
+    EXPECT_EQ(set.status, 0) << set.output;
   }
   // The demo music into the test server's default output (whose monitor the saver captures).
   std::unique_ptr<ChildProcess> playMusic() {
@@ -182,6 +189,67 @@ TEST_P(SaverWithSound, DirectSoundCapturesTheRecordingDevice) {
   const ProgramResult ended = saver->wait(QuickExit);
   ASSERT_TRUE(ended.finished);
   EXPECT_EQ(ended.status, 0) << ended.output;
+}
+
+// Mean absolute difference of the luma of two screens of the same size.
+double lumaDifference(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+  const auto luma = [](uint32_t pixel) {
+    return (66 * ((pixel >> 16) & 0xFF) + 129 * ((pixel >> 8) & 0xFF) + 25 * (pixel & 0xFF)) / 256.0;
+  };
+  double sum = 0;
+  for (size_t i = 0; i < a.size(); ++i) sum += std::abs(luma(a[i]) - luma(b[i]));
+  return a.empty() ? 0 : sum / a.size();
+}
+
+// The desktop's volume control turned down to 30 % (31 dB quieter at the monitor the saver
+// captures): the picture moves as at 100 %; with "Normalise level" off it nearly stops, as it
+// did before the engine raised quiet music.
+TEST_P(SaverWithSound, APictureAtThirtyPercentVolumeMovesAsAtFullVolume) {
+  // The server is shared by the suite's tests: its volume goes back however this one ends.
+  std::shared_ptr<void> restore(nullptr, [this](void*) { setVolume("100%"); });
+  const auto motionAt = [&](const char* volume, bool normalise) {
+    setVolume(volume);
+    // Hallix's scope traces are the waveform itself.
+    writeSettings(std::string("ActivePlugin=Hallix :.: 1.01\nNormalise level=") + (normalise ? "1" : "0") + "\n");
+    auto music = playMusic();
+    // The saver starts once the server plays the music: what it captures is the music.
+    bool playing = false;
+    auto musicStarted = std::chrono::steady_clock::now();
+    for (const auto until = std::chrono::steady_clock::now() + 20s;
+         !playing && std::chrono::steady_clock::now() < until; std::this_thread::sleep_for(100ms)) {
+      playing = !tool({"/usr/bin/pactl", "list", "short", "sink-inputs"}).output.empty();
+      musicStarted = std::chrono::steady_clock::now();
+    }
+    EXPECT_TRUE(playing) << "the music never reached the sound server";
+    movePointer(20, 20);
+    auto saver = start({"/s"});
+    int width = 0, height = 0;
+    std::vector<uint32_t> previous = waitForPicture(width, height);
+    EXPECT_FALSE(isBlack(previous)) << saver->wait(1ms).output;
+    // Six seconds of the demo music with drums, from 5 s on (its opening is 20 dB quieter than
+    // the rest: at 30 % it lies near the floor below which nothing is raised), looked at 30 times.
+    std::this_thread::sleep_until(musicStarted + 5s);
+    previous = view_->grabScreen(width, height);
+    std::vector<double> motion;
+    for (int i = 0; i < 30; ++i) {
+      std::this_thread::sleep_for(200ms);
+      const auto screen = view_->grabScreen(width, height);
+      motion.push_back(lumaDifference(previous, screen));
+      previous = screen;
+    }
+    view_->pressKey(0);
+    const ProgramResult ended = saver->wait(QuickExit);
+    EXPECT_TRUE(ended.finished);
+    std::sort(motion.begin(), motion.end());
+    return motion[motion.size() / 2];
+  };
+  const double full = motionAt("100%", true);
+  const double quiet = motionAt("30%", true);
+  const double quietAsItCame = motionAt("30%", false);
+  ASSERT_GT(full, 0.0) << "the picture moves at full volume";
+  EXPECT_GT(quiet, 0.75 * full) << "full volume " << full << ", 30 % " << quiet;
+  EXPECT_LT(quietAsItCame, 0.4 * full) << "without normalisation: full volume " << full
+                                       << ", 30 % " << quietAsItCame;
 }
 
 // A plug-in that the scan lists but that fails to start: the message, then a black saver that

@@ -142,8 +142,8 @@ uint32_t pluginRequiredData(HSFX handle) {
 void prepareFrame(FrameAnalyzer& analyzer, uint32_t channel, uint32_t requiredData,
                   FrameData& frame) {
   frame.milliseconds = state().clock ? state().clock() : defaultClock();
-  float samples[2 * WaveformSamples] = {};
-  if (AudioSource* source = findChannel(channel)) source->latestSamples(samples, WaveformSamples);
+  float samples[2 * WaveformSamples];
+  channelSamples(channel, frame.milliseconds, samples, WaveformSamples);
   analyzer.analyse(samples, requiredData, frame);
 }
 

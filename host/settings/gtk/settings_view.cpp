@@ -103,6 +103,7 @@ struct SettingsView::Widgets {
   GtkWidget* comboChannel = nullptr;
   GtkWidget* spin = nullptr;
   GtkWidget* checkBlank = nullptr;
+  GtkWidget* checkNormaliseLevel = nullptr;
   GtkWidget* button1 = nullptr;
 
   bool updating = false;  // the view is showing the model: widget signals are not user changes
@@ -198,6 +199,9 @@ GtkWidget* SettingsView::Widgets::buildSettingsPage() {
                "SpinEditDisplayNumber");
   checkBlank = named(gtk_check_button_new_with_label(form.CheckBoxBlank.Caption.c_str()),
                      "CheckBoxBlank");
+  checkNormaliseLevel = named(
+      gtk_check_button_new_with_label(form.CheckBoxNormaliseLevel.Caption.c_str()),
+      "CheckBoxNormaliseLevel");
 
   int row = 0;
   gtk_grid_attach(GTK_GRID(grid), label(form.Label1, "Label1"), 0, row++, 2, 1);
@@ -211,7 +215,9 @@ GtkWidget* SettingsView::Widgets::buildSettingsPage() {
   GtkWidget* spinRow = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
   gtk_box_pack_start(GTK_BOX(spinRow), spin, FALSE, FALSE, 0);
   gtk_grid_attach(GTK_GRID(grid), spinRow, 1, row++, 1, 1);
-  gtk_grid_attach(GTK_GRID(grid), checkBlank, 0, row++, 2, 1);
+  gtk_grid_attach(GTK_GRID(grid), checkBlank, 0, row, 1, 1);
+  // Beside the other check box: the page keeps the dialog's height.
+  gtk_grid_attach(GTK_GRID(grid), checkNormaliseLevel, 1, row++, 1, 1);
   GtkWidget* note = label(form.Label3, "Label3");
   gtk_widget_set_vexpand(note, TRUE);
   gtk_widget_set_valign(note, GTK_ALIGN_END);
@@ -267,6 +273,15 @@ GtkWidget* SettingsView::Widgets::buildSettingsPage() {
                      auto* self = static_cast<Widgets*>(data);
                      self->userChange([&] {
                        self->form.CheckBoxBlank.Checked = gtk_toggle_button_get_active(button);
+                     });
+                   }),
+                   this);
+  g_signal_connect(checkNormaliseLevel, "toggled",
+                   G_CALLBACK(+[](GtkToggleButton* button, gpointer data) {
+                     auto* self = static_cast<Widgets*>(data);
+                     self->userChange([&] {
+                       self->form.CheckBoxNormaliseLevel.Checked =
+                           gtk_toggle_button_get_active(button);
                      });
                    }),
                    this);
@@ -366,6 +381,9 @@ void SettingsView::Widgets::refresh() {
   gtk_widget_set_sensitive(spin, form.SpinEditDisplayNumber.Enabled);
   gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(checkBlank), form.CheckBoxBlank.Checked);
   gtk_widget_set_sensitive(checkBlank, form.CheckBoxBlank.Enabled);
+  gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(checkNormaliseLevel),
+                               form.CheckBoxNormaliseLevel.Checked);
+  gtk_widget_set_sensitive(checkNormaliseLevel, form.CheckBoxNormaliseLevel.Enabled);
   updating = false;
 }
 

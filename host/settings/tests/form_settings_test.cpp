@@ -58,6 +58,7 @@ TEST_F(FormSettings, FreshSystemSelectsWASAPIDefaultDeviceMonitorOneBlankingAndF
   EXPECT_EQ(form->SelectedWASAPIDevice, 2);
   EXPECT_EQ(form->SpinEditDisplayNumber.Value(), 1);
   EXPECT_TRUE(form->CheckBoxBlank.Checked);
+  EXPECT_TRUE(form->CheckBoxNormaliseLevel.Checked) << "quiet music is raised unless turned off";
   EXPECT_EQ(form->ListViewPlugins.ItemIndex(), 0);
   EXPECT_EQ(form->ComboBoxDevice.ItemIndex(), 0);
   EXPECT_EQ(form->ComboBoxChannel.ItemIndex(), 0);
@@ -242,6 +243,7 @@ TEST_F(FormSettings, SavingWritesEveryKeyInOrderAndKeepsTheRestOfTheFile) {
   form->ComboBoxChannel.SetItemIndex(2);
   form->SpinEditDisplayNumber.SetValue(3);
   form->CheckBoxBlank.Checked = false;
+  form->CheckBoxNormaliseLevel.Checked = false;
   form->RadioButtonDirectSound.SetChecked(true);
   form->ComboBoxWASAPIDevice.SetItemIndex(2);
   bool closed = false;
@@ -252,7 +254,8 @@ TEST_F(FormSettings, SavingWritesEveryKeyInOrderAndKeepsTheRestOfTheFile) {
             "; written by hand\n[Window]\nLeft=10\n[Settings]\nExtra=kept\nChannel=2\n"
             "ActivePlugin=Gamma\nActivePluginFile=" + programFolder + "Plugins/WinAmp Plugins/Gamma.dll\n"
             "Audio device=1\nDisplay number=2\nBlank other displays=0\n"
-            "Use Direct Sound=1\nUse WASAPI=0\nAudio device WASAPI=Monitor of HDMI\n");
+            "Use Direct Sound=1\nUse WASAPI=0\nAudio device WASAPI=Monitor of HDMI\n"
+            "Normalise level=0\n");
 
   auto reloaded = openForm();
   reloaded->LoadSettings(false);
@@ -261,6 +264,7 @@ TEST_F(FormSettings, SavingWritesEveryKeyInOrderAndKeepsTheRestOfTheFile) {
   EXPECT_EQ(reloaded->ComboBoxChannel.ItemIndex(), 2);
   EXPECT_EQ(reloaded->SpinEditDisplayNumber.Value(), 3);
   EXPECT_FALSE(reloaded->CheckBoxBlank.Checked);
+  EXPECT_FALSE(reloaded->CheckBoxNormaliseLevel.Checked);
   EXPECT_TRUE(reloaded->RadioButtonDirectSound.Checked());
   EXPECT_FALSE(reloaded->RadioButtonWASAPI.Checked());
   EXPECT_EQ(reloaded->SelectedWASAPIDevice, 3);

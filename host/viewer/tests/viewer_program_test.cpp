@@ -2,7 +2,9 @@
 // plays into a private sound server, driven with synthetic key events.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -325,6 +327,53 @@ TEST_F(ViewerProgram, AFileDrivesThePicturesWithoutASoundServerAndCycleSwitches)
   EXPECT_EQ(ended.output.find("sound server"), std::string::npos) << ended.output;
   EXPECT_NE(ended.output.find("kelvara: Grambel\nkelvara: Recording Plugin\n"), std::string::npos)
       << "--cycle 1 switched on its own: " << ended.output;
+}
+
+// A file 30 dB quieter than the demo music: the viewer raises it as the saver does, and leaves it
+// as it is when the settings say "Normalise level=0".
+TEST_F(ViewerProgram, QuietMusicIsRaisedUnlessTheSettingsTurnThatOff) {
+  environment_["PULSE_SERVER"] = "unix:" + home_.path() + "/no-such-server";
+  // From 4 s on, where the drums play: the opening is quieter still.
+  auto samples = engine::makeDemoMusic();
+  samples.erase(samples.begin(), samples.begin() + 4 * 2 * engine::SourceSampleRate);
+  for (float& sample : samples) sample *= 0.0316f;  // -30 dB
+  const std::string quiet = home_.path() + "/quiet.wav";
+  std::string error;
+  ASSERT_TRUE(engine::writeWavFile(quiet, samples.data(), static_cast<int64_t>(samples.size() / 2), error))
+      << error;
+  const std::string program = programWith({{HALLIX_PATH, "Hallix.svp"}});
+  const fs::path settings = fs::path(home_.path()) / "config/Vantrel/Kelvara/ssKelvara.ini";
+  fs::create_directories(settings.parent_path());
+  const auto motionWith = [&](const char* normalise) {
+    std::ofstream(settings) << "[Settings]\nNormalise level=" << normalise << "\n";
+    auto viewer = start({"--audio", quiet, "--size", "640x360"}, program);
+    const auto window = windowOf(*viewer);
+    EXPECT_TRUE(window) << viewer->wait(1ms).output;
+    if (!window) return 0.0;
+    std::vector<uint32_t> previous = waitForPicture(*window);
+    // The median over 15 looks of the mean change of the grey level between two looks.
+    std::vector<double> motion;
+    for (int i = 0; i < 15; ++i) {
+      std::this_thread::sleep_for(150ms);
+      WindowGeometry geometry;
+      const auto pixels = grabWindow(*window, geometry);
+      if (pixels.size() != previous.size() || pixels.empty()) continue;
+      double sum = 0;
+      for (size_t p = 0; p < pixels.size(); ++p)
+        for (int shift : {0, 8, 16})
+          sum += std::abs(static_cast<int>((pixels[p] >> shift) & 0xFF) - static_cast<int>((previous[p] >> shift) & 0xFF));
+      motion.push_back(sum / (3.0 * pixels.size()));
+      previous = pixels;
+    }
+    press(*window, "Escape");
+    EXPECT_TRUE(viewer->wait(QuickExit).finished);
+    if (motion.empty()) return 0.0;
+    std::sort(motion.begin(), motion.end());
+    return motion[motion.size() / 2];
+  };
+  const double raised = motionWith("1");
+  const double asItCame = motionWith("0");
+  EXPECT_GT(raised, 3 * asItCame) << "raised " << raised << ", as it came " << asItCame;
 }
 
 TEST_F(ViewerProgram, NamesThatDoNotExistEndWithAClearMessage) {

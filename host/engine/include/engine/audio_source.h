@@ -17,8 +17,15 @@ class AudioSource {
 };
 
 // The channel handles that BASS_SFX_PluginRender receives name sources in this table.
-// Registering null removes a channel. An unknown channel renders with silence.
+// Registering null removes a channel. An unknown channel renders with silence. Registering a
+// source starts a new stream: its level measure (engine/level_normaliser.h) starts afresh.
 void registerChannel(uint32_t channel, AudioSource* source);
 AudioSource* findChannel(uint32_t channel);
+
+// The newest `frames` stereo frames of the channel for a frame at `milliseconds` of the engine's
+// clock, raised by the channel's level normaliser when normalisation is on (the time between
+// two calls is the audio time the measure advances by; a clock that goes back starts the measure
+// afresh). Silence for an unknown channel.
+void channelSamples(uint32_t channel, uint32_t milliseconds, float* interleaved, int frames);
 
 }  // namespace engine

@@ -110,7 +110,8 @@ TEST_F(SettingsViewTest, ShowsTheModel) {
   for (const Caption& c : {Caption{"ButtonConfig", "Config..."}, Caption{"Button1", "Save And Close"},
                            Caption{"RadioButtonDirectSound", "Direct Sound:"},
                            Caption{"RadioButtonWASAPI", "WASAPI:"},
-                           Caption{"CheckBoxBlank", "Blank other displays"}}) {
+                           Caption{"CheckBoxBlank", "Blank other displays"},
+                           Caption{"CheckBoxNormaliseLevel", "Follow the music, not the volume"}}) {
     EXPECT_STREQ(gtk_button_get_label(GTK_BUTTON(widget(c.widget))), c.text) << c.widget;
   }
   EXPECT_STREQ(gtk_frame_get_label(GTK_FRAME(widget("GroupBoxPlugins"))), " Available plugins: ");
@@ -135,6 +136,7 @@ TEST_F(SettingsViewTest, ShowsTheModel) {
   EXPECT_TRUE(gtk_widget_get_sensitive(widget("ComboBoxWASAPIDevice")));
   EXPECT_EQ(gtk_spin_button_get_value_as_int(GTK_SPIN_BUTTON(widget("SpinEditDisplayNumber"))), 1);
   EXPECT_TRUE(gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(widget("CheckBoxBlank"))));
+  EXPECT_TRUE(gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(widget("CheckBoxNormaliseLevel"))));
   EXPECT_EQ(gtk_tree_selection_count_selected_rows(gtk_tree_view_get_selection(list)), 1);
   EXPECT_TRUE(gtk_widget_get_sensitive(widget("ButtonConfig"))) << "a Winamp-kind plug-in";
 }
@@ -160,6 +162,7 @@ TEST_F(SettingsViewTest, UserChangesReachTheModel) {
 
   gtk_spin_button_set_value(GTK_SPIN_BUTTON(widget("SpinEditDisplayNumber")), 3);
   gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(widget("CheckBoxBlank")), FALSE);
+  gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(widget("CheckBoxNormaliseLevel")), FALSE);
   GtkTreePath* second = gtk_tree_path_new_from_indices(1, -1);
   gtk_tree_selection_select_path(
       gtk_tree_view_get_selection(GTK_TREE_VIEW(widget("ListViewPlugins"))), second);
@@ -167,6 +170,7 @@ TEST_F(SettingsViewTest, UserChangesReachTheModel) {
   settle();
   EXPECT_EQ(form_->SpinEditDisplayNumber.Value(), 3);
   EXPECT_FALSE(form_->CheckBoxBlank.Checked);
+  EXPECT_FALSE(form_->CheckBoxNormaliseLevel.Checked);
   EXPECT_EQ(form_->ListViewPlugins.ItemIndex(), 1);
   EXPECT_TRUE(readSettings().empty()) << "nothing saved yet";
 }
