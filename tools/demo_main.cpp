@@ -85,11 +85,18 @@ struct ContactSheet {
 int main(int argc, char** argv) {
   std::string outFolder = "out";
   double seconds = 4;
-  for (int i = 1; i + 1 < argc; i += 2) {
+  const char* const usage = "usage: kelvara-demo [--out FOLDER] [--seconds S]";
+  for (int i = 1; i < argc; i += 2) {
     const std::string option = argv[i];
+    if (option == "--help" || option == "-h") {
+      std::printf("%s\n", usage);
+      return 0;
+    }
+    // Every option takes a value: a word left without one is a mistake, not something to skip.
+    if (i + 1 == argc) tools::failUsage(Program, usage);
     if (option == "--out") outFolder = argv[i + 1];
     else if (option == "--seconds" && tools::parseNumber(argv[i + 1], seconds) && seconds > 0 && seconds <= 20) {}
-    else tools::failUsage(Program, "usage: kelvara-demo [--out FOLDER] [--seconds S]");
+    else tools::failUsage(Program, usage);
   }
   outFolder = fs::absolute(outFolder).string();
   fs::create_directories(outFolder);

@@ -196,6 +196,24 @@ TEST_F(RenderTest, BadInputEndsWithOneLineAndStatusTwo) {
   }
 }
 
+// The demo takes only options with values: a word left over is refused with the usage line
+// instead of being skipped (a lone --help used to render the whole demo).
+TEST_F(RenderTest, DemoRefusesAnOptionWithoutItsValue) {
+  const std::string out = quote((folder / "demo").string());
+  const struct {
+    std::string arguments;
+    int status;
+  } cases[] = {{"--out", 2}, {"--out " + out + " --seconds", 2}, {"stray", 2}, {"--seconds 0 --out " + out, 2},
+               {"--help", 0}};
+  for (const auto& c : cases) {
+    const Result result = run(quote(KELVARA_DEMO) + " " + c.arguments);
+    EXPECT_EQ(result.status, c.status) << c.arguments;
+    EXPECT_NE((c.status == 0 ? result.outputText : result.errorText).find("usage: kelvara-demo"), std::string::npos)
+        << c.arguments << ": " << result.errorText;
+    EXPECT_FALSE(fs::exists(folder / "demo" / "kelvara-demo.mp4")) << c.arguments;
+  }
+}
+
 // A folder that already holds frames is left alone unless --overwrite is given; then the earlier
 // frames go (a shorter render must not leave frames of the longer one behind) and nothing else.
 TEST_F(RenderTest, PngFolderWithFramesNeedsOverwrite) {
