@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "common/command_line.h"
+#include "platform/command_line.h"
 #include "engine/clip_source.h"
 #include "engine/frame_analyzer.h"
 
@@ -28,7 +28,7 @@ double percentile(std::vector<double> values, double p) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) tools::failUsage("kelvara-calibrate", "usage: kelvara-calibrate AUDIO-FILE|--demo ...");
+  if (argc < 2) platform::failUsage("kelvara-calibrate", "usage: kelvara-calibrate AUDIO-FILE|--demo ...");
   std::vector<double> bands[4];
   size_t frames = 0, bassBeats = 0, loudBass = 0;
   engine::FrameAnalyzer analyzer;
