@@ -218,7 +218,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> plugins;
   const std::string root = tools::defaultPluginRoot();
   if (names.empty()) {
-    for (const auto& file : tools::findPluginFiles(root)) plugins.push_back(file.path);
+    for (const auto& file : tools::pluginFilesByName(root)) plugins.push_back(file.path);
   }
   for (const auto& name : names) {
     // A file named by path is measured whatever it holds; a bad one gets its line in the table.

@@ -93,7 +93,7 @@ int main(int argc, char** argv) {
   }
   outFolder = fs::absolute(outFolder).string();
   fs::create_directories(outFolder);
-  const auto plugins = tools::findPluginFiles(tools::defaultPluginRoot());
+  const auto plugins = tools::pluginFilesByName(tools::defaultPluginRoot());
   if (plugins.empty()) platform::failUsage(Program, "no plug-ins under " + tools::defaultPluginRoot());
 
   engine::ClipSource audio(engine::makeDemoMusic());

@@ -13,9 +13,9 @@
 #include "engine/frame_timing.h"
 #include "form_blank.h"
 #include "message_box.h"
-#include "plugin_choice.h"
+#include "catalog/plugin_find.h"
 #include "platform/app_folders.h"
-#include "settings/plugin_folders.h"
+#include "catalog/plugin_folders.h"
 #include "settings/settings_file.h"
 
 namespace host {
@@ -208,7 +208,7 @@ void TFormMain::Start() {
 bool TFormMain::startPlugin(const SettingsFile& settings, int width, int height) {
   const std::string root = pluginRoot(platform::programFolder());
   if (!pluginChoice_.empty()) {
-    if (const auto file = findPluginFile(root, pluginChoice_))
+    if (const auto file = findPlugin(root, pluginChoice_))
       return session_->startPluginFile(*file, width, height);
     std::fprintf(stderr, "ssKelvara: no plug-in named \"%s\"; showing the stored choice\n",
                  pluginChoice_.c_str());

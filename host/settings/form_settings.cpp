@@ -51,7 +51,6 @@ TFormSettings::TFormSettings(const std::string& programFolder) {
       "copied in the " + programFolder + "Plugins/ folder.";
   Label3.WordWrap = true;
   Button1.Caption = "Save And Close";
-  FilesProcess1.Criteria = "*.dll";
   ConfigPath = pluginRoot(programFolder);
   FormCreate();
 }
