@@ -1,8 +1,11 @@
 #pragma once
 // Shows engine frames in an SDL window through the window's own surface: on X11 that is a
 // shared-memory image (MIT-SHM) that the display server copies to the screen, elsewhere memory
-// that SDL hands to the compositor. The surface keeps its content between frames, so the engine
-// keeps the plug-in's picture in it and the plug-in draws straight into it: no copy on our side.
+// that SDL hands to the compositor. The saver and the viewer run their plug-ins in processes of
+// their own (isolation/plugin_process.h): each drawn frame is copied from shared memory into the
+// surface through beginFrame and endFrame. keptFrame offers the surface itself to a plug-in the
+// engine renders in this process, which then draws into it without a copy; no program renders a
+// plug-in that way into a window today, only the tests do.
 //
 // Used from the thread that owns the window (SDL's video calls are not thread-safe). The window
 // must outlive the sink.

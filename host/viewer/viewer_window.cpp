@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 
 #include "catalog/plugin_find.h"
 #include "platform/app_folders.h"
@@ -295,8 +296,8 @@ void ViewerWindow::tick(int64_t now) {
     const auto started = std::chrono::steady_clock::now();
     plugin_->requestFrame(audio_.channel());
     statistics_.ownMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
-  } catch (...) {
-    // A failed frame is dropped; the next tick tries again.
+  } catch (const std::exception&) {
+    // No memory for the frame's audio data: the frame is dropped; the next tick tries again.
   }
   dropFailedPlugin();
 }
@@ -312,7 +313,8 @@ void ViewerWindow::showDrawnFrame(int waitMs) {
         statistics_.switchKeyMs = -1;
       }
     }
-  } catch (...) {
+  } catch (const std::exception&) {
+    // No memory to show the frame: it is dropped; a plug-in that stopped is dropped below.
   }
   dropFailedPlugin();
 }
