@@ -27,10 +27,10 @@
 #include "common/plugin_catalog.h"
 #include "engine/clip_source.h"
 
-namespace tools {
+namespace host {
 // Test messages show the plug-in's file name.
 void PrintTo(const PluginFile& plugin, std::ostream* out) { *out << plugin.stem; }
-}  // namespace tools
+}  // namespace host
 
 namespace fs = std::filesystem;
 
@@ -114,7 +114,7 @@ std::string settingsForTheShortRender() {
 
 // The hash of each frame of the short render of `plugin`, with settings of its own: a fresh
 // settings folder, so that neither a user's settings nor the previous run's reach it.
-std::vector<uint64_t> renderHashes(const tools::PluginFile& plugin) {
+std::vector<uint64_t> renderHashes(const host::PluginFile& plugin) {
   static const std::vector<float> music = engine::makeDemoMusic();
   engine::ClipSource audio(music);
   static int run = 0;
@@ -158,12 +158,12 @@ std::map<std::string, std::string> storedHashes() {
   return hashes;
 }
 
-std::vector<tools::PluginFile> builtPlugins() { return tools::findPluginFiles(KELVARA_PLUGIN_ROOT); }
+std::vector<host::PluginFile> builtPlugins() { return tools::pluginFilesByName(KELVARA_PLUGIN_ROOT "/"); }
 
-class RenderReproducibility : public testing::TestWithParam<tools::PluginFile> {};
+class RenderReproducibility : public testing::TestWithParam<host::PluginFile> {};
 
 TEST_P(RenderReproducibility, SameFramesOnEveryRunWithTheCoresIdleOrBusy) {
-  const tools::PluginFile& plugin = GetParam();
+  const host::PluginFile& plugin = GetParam();
   const std::vector<uint64_t> first = renderHashes(plugin);
   std::vector<uint64_t> second;
   {
@@ -179,7 +179,7 @@ TEST_P(RenderReproducibility, SameFramesOnEveryRunWithTheCoresIdleOrBusy) {
 }
 
 TEST_P(RenderReproducibility, SameFramesAsTheStoredHash) {
-  const tools::PluginFile& plugin = GetParam();
+  const host::PluginFile& plugin = GetParam();
   const std::string hash = hex(renderHash(renderHashes(plugin)));
   if (const char* out = std::getenv("KELVARA_RENDER_HASHES_OUT")) {
     std::ofstream(out, std::ios::app) << plugin.stem << ' ' << hash << '\n';
@@ -200,7 +200,7 @@ TEST_P(RenderReproducibility, SameFramesAsTheStoredHash) {
 // A build of only some plug-in folders checks those; one of none has nothing to check.
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(RenderReproducibility);
 INSTANTIATE_TEST_SUITE_P(EveryPlugin, RenderReproducibility, testing::ValuesIn(builtPlugins()),
-                         [](const testing::TestParamInfo<tools::PluginFile>& info) {
+                         [](const testing::TestParamInfo<host::PluginFile>& info) {
                            std::string name = info.param.stem;
                            for (char& c : name)
                              if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';

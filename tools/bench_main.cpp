@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "common/command_line.h"
+#include "platform/command_line.h"
 #include "common/frame_statistics.h"
 #include "common/offline_renderer.h"
 #include "common/plugin_catalog.h"
@@ -217,9 +217,9 @@ int main(int argc, char** argv) {
       continue;
     }
     if (option == "--size" && i + 1 < argc) {
-      if (!tools::parseSize(argv[++i], width, height)) tools::failUsage(Program, "bad size");
+      if (!platform::parseSize(argv[++i], width, height)) platform::failUsage(Program, "bad size");
     } else if (option == "--frames" && i + 1 < argc) {
-      if (!tools::parseNumber(argv[++i], frames) || frames < 1) tools::failUsage(Program, "bad frame count");
+      if (!platform::parseNumber(argv[++i], frames) || frames < 1) platform::failUsage(Program, "bad frame count");
     } else {
       names.push_back(option);
     }
@@ -227,7 +227,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> plugins;
   const std::string root = tools::defaultPluginRoot();
   if (names.empty()) {
-    for (const auto& file : tools::findPluginFiles(root)) plugins.push_back(file.path);
+    for (const auto& file : tools::pluginFilesByName(root)) plugins.push_back(file.path);
   }
   for (const auto& name : names) {
     // A file named by path is measured whatever it holds; a bad one gets its line in the table.
@@ -237,7 +237,7 @@ int main(int argc, char** argv) {
     }
     std::string error;
     const std::string path = tools::resolvePlugin(name, root, error);
-    if (path.empty()) tools::failUsage(Program, error);
+    if (path.empty()) platform::failUsage(Program, error);
     plugins.push_back(path);
   }
 

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "common/command_line.h"
 #include "common/offline_renderer.h"
 #include "common/plugin_catalog.h"
+#include "platform/command_line.h"
 #include "engine/clip_source.h"
 #include "engine/frame_analyzer.h"
 #include "engine/level_normaliser.h"
@@ -162,7 +162,7 @@ int motionTable(const std::string& recording, double startSeconds, double length
               engine::levelNormalisation() ? "on" : "off");
   std::printf("| plug-in | full | -20 dB (ratio) | -30 dB (ratio) |\n|---|---|---|---|\n");
   int failures = 0;
-  for (const tools::PluginFile& plugin : tools::findPluginFiles(tools::defaultPluginRoot())) {
+  for (const host::PluginFile& plugin : tools::pluginFilesByName(tools::defaultPluginRoot())) {
     if (!only.empty() && std::find(only.begin(), only.end(), plugin.stem) == only.end()) continue;
     std::string error;
     const double atFull = motionOf(plugin.path, full, startMs, frameCount, error);
@@ -195,28 +195,28 @@ int main(int argc, char** argv) {
     const std::string option = argv[i];
     const bool takesValue = option == "--start" || option == "--length" || option == "--plugin" ||
                             option == "--quieter";
-    if (takesValue && i + 1 >= argc) tools::failUsage(Program, option + " needs a value\n" + usage);
+    if (takesValue && i + 1 >= argc) platform::failUsage(Program, option + " needs a value\n" + usage);
     if (option == "--no-level") {
       engine::setLevelNormalisation(false);
     } else if (option == "--motion") {
       motion = true;
     } else if (option == "--start" || option == "--length") {
       double& value = option == "--start" ? start : length;
-      if (!tools::parseNumber(argv[++i], value) || value < 0 || (option == "--length" && value <= 0))
-        tools::failUsage(Program, "bad " + option + " \"" + argv[i] + "\"");
+      if (!platform::parseNumber(argv[++i], value) || value < 0 || (option == "--length" && value <= 0))
+        platform::failUsage(Program, "bad " + option + " \"" + argv[i] + "\"");
     } else if (option == "--quieter") {
-      if (!tools::parseNumber(argv[++i], quieter) || quieter < 0 || quieter > 120)
-        tools::failUsage(Program, "bad --quieter \"" + std::string(argv[i]) + "\"");
+      if (!platform::parseNumber(argv[++i], quieter) || quieter < 0 || quieter > 120)
+        platform::failUsage(Program, "bad --quieter \"" + std::string(argv[i]) + "\"");
     } else if (option == "--plugin") {
       plugins.push_back(argv[++i]);
     } else if (option.size() > 2 && option.rfind("--", 0) == 0 && option != "--demo") {
-      tools::failUsage(Program, "unknown option " + option + "\n" + usage);
+      platform::failUsage(Program, "unknown option " + option + "\n" + usage);
     } else {
       recordings.push_back(option);
     }
   }
-  if (recordings.empty()) tools::failUsage(Program, usage);
+  if (recordings.empty()) platform::failUsage(Program, usage);
   if (!motion) return spreadOfSpectrum(recordings, quieter);
-  if (recordings.size() != 1) tools::failUsage(Program, "--motion measures one recording");
+  if (recordings.size() != 1) platform::failUsage(Program, "--motion measures one recording");
   return motionTable(recordings[0], start, length, plugins);
 }

@@ -9,9 +9,9 @@
 #include <unistd.h>
 #include <vector>
 
-#include "common/command_line.h"
+#include "platform/command_line.h"
 #include "common/image_file.h"
-#include "common/name_label.h"
+#include "platform/name_label.h"
 #include "common/offline_renderer.h"
 #include "common/plugin_catalog.h"
 #include "common/video_pipe.h"
@@ -93,15 +93,15 @@ int main(int argc, char** argv) {
       return 0;
     }
     // Every option takes a value: a word left without one is a mistake, not something to skip.
-    if (i + 1 == argc) tools::failUsage(Program, usage);
+    if (i + 1 == argc) platform::failUsage(Program, usage);
     if (option == "--out") outFolder = argv[i + 1];
-    else if (option == "--seconds" && tools::parseNumber(argv[i + 1], seconds) && seconds > 0 && seconds <= 20) {}
-    else tools::failUsage(Program, usage);
+    else if (option == "--seconds" && platform::parseNumber(argv[i + 1], seconds) && seconds > 0 && seconds <= 20) {}
+    else platform::failUsage(Program, usage);
   }
   outFolder = fs::absolute(outFolder).string();
   fs::create_directories(outFolder);
-  const auto plugins = tools::findPluginFiles(tools::defaultPluginRoot());
-  if (plugins.empty()) tools::failUsage(Program, "no plug-ins under " + tools::defaultPluginRoot());
+  const auto plugins = tools::pluginFilesByName(tools::defaultPluginRoot());
+  if (plugins.empty()) platform::failUsage(Program, "no plug-ins under " + tools::defaultPluginRoot());
 
   engine::ClipSource audio(engine::makeDemoMusic());
   const int framesEach = static_cast<int>(seconds * Fps);
@@ -123,11 +123,11 @@ int main(int argc, char** argv) {
   if (!engine::writeWavFile(wav, soundtrack.data(), static_cast<int64_t>(soundtrack.size() / 2), error) ||
       !video.open(videoPath, Width, Height, Fps, wav, error)) {
     fs::remove(wav);
-    tools::failUsage(Program, error);
+    platform::failUsage(Program, error);
   }
 
   ContactSheet sheet(plugins.size());
-  const tools::NameLabel sheetLabel(SheetNamePixels), videoLabel(VideoNamePixels);
+  const platform::text::NameLabel sheetLabel(SheetNamePixels), videoLabel(VideoNamePixels);
   // The first second of each segment carries the plug-in's name, written over a copy of the frame
   // so that the plug-in's own picture is left as it drew it.
   std::vector<uint32_t> labelled(static_cast<size_t>(Width) * Height);
@@ -163,17 +163,17 @@ int main(int argc, char** argv) {
       failed.push_back(plugins[i].stem + ": " + error);
       const std::vector<uint32_t> black(static_cast<size_t>(Width) * Height, 0);
       for (; written < framesEach; ++written)
-        if (!writeFrame(black.data(), Width, written, name, error)) tools::failUsage(Program, error);
+        if (!writeFrame(black.data(), Width, written, name, error)) platform::failUsage(Program, error);
     }
     sheetLabel.draw(sheet.panel(i), ThumbWidth, ThumbHeight, sheet.width, name);
   }
   bar.finish();
   const bool videoOk = video.finish(error);
   fs::remove(wav);
-  if (!videoOk) tools::failUsage(Program, error);
+  if (!videoOk) platform::failUsage(Program, error);
   const std::string sheetPath = outFolder + "/contact-sheet.png";
   if (!tools::writePng(sheetPath, sheet.pixels.data(), sheet.width, sheet.height, sheet.width, error))
-    tools::failUsage(Program, error);
+    platform::failUsage(Program, error);
 
   std::printf("%s: wrote %s (%zu plug-ins, %.0f s each) and %s\n", Program, videoPath.c_str(),
               plugins.size(), seconds, sheetPath.c_str());

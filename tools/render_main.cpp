@@ -9,7 +9,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "common/command_line.h"
+#include "platform/command_line.h"
 #include "common/image_file.h"
 #include "common/interruption.h"
 #include "common/offline_renderer.h"
@@ -20,7 +20,7 @@
 #include "engine/level_normaliser.h"
 
 namespace fs = std::filesystem;
-using tools::failUsage;
+using platform::failUsage;
 
 namespace {
 
@@ -86,11 +86,11 @@ Options parseOptions(int argc, char** argv) {
     } else if (option == "--size") {
       options.size = value;
     } else if (option == "--fps") {
-      if (!tools::parseNumber(value, options.fps) || options.fps <= 0 || options.fps > 240)
+      if (!platform::parseNumber(value, options.fps) || options.fps <= 0 || options.fps > 240)
         badNumber("a number above 0 and at most 240");
     } else if (option == "--start") {
-      if (!tools::parseNumber(value, options.start) || options.start < 0) badNumber("0 or more seconds");
-    } else if (!tools::parseNumber(value, options.length) || options.length <= 0) {
+      if (!platform::parseNumber(value, options.start) || options.start < 0) badNumber("0 or more seconds");
+    } else if (!platform::parseNumber(value, options.length) || options.length <= 0) {
       badNumber("more than 0 seconds");
     }
   }
@@ -151,7 +151,7 @@ int main(int argc, char** argv) {
   tools::catchInterruptions();
   Options options = parseOptions(argc, argv);
   int width, height;
-  if (!tools::parseSize(options.size, width, height))
+  if (!platform::parseSize(options.size, width, height))
     failUsage(Program, "bad size \"" + options.size + "\": expected WIDTHxHEIGHT, each 1 to 16384");
   const bool video = isVideoPath(options.out);
   const tools::FrameSize written = video ? tools::encodedSize(width, height) : tools::FrameSize{width, height};

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "common/command_line.h"
+#include "platform/command_line.h"
 #include "common/plugin_catalog.h"
 #include "platform/app_folders.h"
 #include "script_tool/gallery.h"
@@ -86,9 +86,9 @@ class Tavrix {
  public:
   explicit Tavrix(const std::string& path) {
     library_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!library_) tools::failUsage(Program, std::string("cannot load Tavrix: ") + dlerror());
+    if (!library_) platform::failUsage(Program, std::string("cannot load Tavrix: ") + dlerror());
     api_ = reinterpret_cast<tavrix::TavrixApiFunction>(dlsym(library_, tavrix::TavrixApiSymbol));
-    if (!api_) tools::failUsage(Program, path + " has no TavrixAPI");
+    if (!api_) platform::failUsage(Program, path + " has no TavrixAPI");
   }
   ~Tavrix() { dlclose(library_); }
   Tavrix(const Tavrix&) = delete;
@@ -107,7 +107,7 @@ class Tavrix {
 };
 
 int check(const std::string& plugin, const std::vector<std::string>& files) {
-  if (files.empty()) tools::failUsage(Program, "check needs at least one file (see --help)");
+  if (files.empty()) platform::failUsage(Program, "check needs at least one file (see --help)");
   const Tavrix tavrix(plugin);
   int failures = 0;
   for (const std::string& file : files) {
@@ -126,22 +126,22 @@ std::string nameInFolder(const fs::path& folder, const std::string& file) {
   fs::path candidate = file;
   if (!fs::exists(candidate, error)) candidate = folder / file;
   if (!fs::is_regular_file(candidate, error)) {
-    tools::failUsage(Program, "no script \"" + file + "\" here or in " + folder.string());
+    platform::failUsage(Program, "no script \"" + file + "\" here or in " + folder.string());
   }
   const fs::path real = fs::canonical(candidate, error);
   const fs::path base = fs::canonical(folder, error);
   const std::string inside = base.string() + "/";
   if (error || real.string().compare(0, inside.size(), inside) != 0) {
-    tools::failUsage(Program, file + " is not in " + folder.string() +
+    platform::failUsage(Program, file + " is not in " + folder.string() +
                                   ": the saver takes scripts only from that folder, copy it there first");
   }
   return real.string().substr(inside.size());
 }
 
 int next(const std::string& plugin, const std::vector<std::string>& words) {
-  if (words.size() != 2) tools::failUsage(Program, "usage: next move|color|waveform|particle FILE");
+  if (words.size() != 2) platform::failUsage(Program, "usage: next move|color|waveform|particle FILE");
   const auto kind = script_tool::kindNamed(words[0]);
-  if (!kind) tools::failUsage(Program, "unknown kind \"" + words[0] + "\": move, color, waveform or particle");
+  if (!kind) platform::failUsage(Program, "unknown kind \"" + words[0] + "\": move, color, waveform or particle");
   const fs::path folder = fs::path(plugin).parent_path() / kind->folder;
   const std::string name = nameInFolder(folder, words[1]);
   const Tavrix tavrix(plugin);
@@ -171,7 +171,7 @@ class PreviewFolder {
  public:
   PreviewFolder(const std::string& plugin, const std::string& script, const ScriptKindInfo& kind) {
     char pattern[] = "/tmp/kelvara-script-XXXXXX";
-    if (!mkdtemp(pattern)) tools::failUsage(Program, "cannot make a temporary folder");
+    if (!mkdtemp(pattern)) platform::failUsage(Program, "cannot make a temporary folder");
     root_ = pattern;
     const fs::path pluginFolder = root_ / "plugin";
     fs::create_directories(pluginFolder / kind.folder);
@@ -202,18 +202,18 @@ class PreviewFolder {
 };
 
 int preview(const std::string& plugin, const std::vector<std::string>& words) {
-  if (words.empty()) tools::failUsage(Program, "preview needs a script file (see --help)");
+  if (words.empty()) platform::failUsage(Program, "preview needs a script file (see --help)");
   const std::string script = words[0];
   const auto kind = script_tool::kindOfFile(script);
-  if (!kind) tools::failUsage(Program, script + ": a script ends in .tms, .tcs, .tws or .tps");
+  if (!kind) platform::failUsage(Program, script + ": a script ends in .tms, .tcs, .tws or .tps");
   std::vector<std::string> renderOptions = {"--size", "1280x720", "--length", "10"};
   bool hasOut = false;
   for (size_t i = 1; i < words.size(); i += 2) {
     const std::string& option = words[i];
-    if (i + 1 >= words.size()) tools::failUsage(Program, option + " needs a value (see --help)");
+    if (i + 1 >= words.size()) platform::failUsage(Program, option + " needs a value (see --help)");
     if (option != "--out" && option != "--size" && option != "--length" && option != "--start" &&
         option != "--audio" && option != "--fps") {
-      tools::failUsage(Program, "unknown preview option " + option);
+      platform::failUsage(Program, "unknown preview option " + option);
     }
     std::string value = words[i + 1];
     if (option == "--out" || option == "--audio") value = fs::absolute(value).string();
@@ -221,7 +221,7 @@ int preview(const std::string& plugin, const std::vector<std::string>& words) {
     renderOptions.push_back(option);
     renderOptions.push_back(value);
   }
-  if (!hasOut) tools::failUsage(Program, "preview needs --out video.mp4 or --out FOLDER");
+  if (!hasOut) platform::failUsage(Program, "preview needs --out video.mp4 or --out FOLDER");
   {
     const Tavrix tavrix(plugin);
     std::string answer;
@@ -246,7 +246,7 @@ int preview(const std::string& plugin, const std::vector<std::string>& words) {
   const int status = run(platform::programFolder() + "kelvara-render", arguments);
   shm_unlink(block.c_str());
   shm_unlink((block + "-" + std::to_string(geteuid())).c_str());
-  if (status == 127) tools::failUsage(Program, "cannot start kelvara-render beside this program");
+  if (status == 127) platform::failUsage(Program, "cannot start kelvara-render beside this program");
   return status;
 }
 
@@ -256,9 +256,9 @@ int gallery(const std::string& plugin, const std::vector<std::string>& words) {
     out = words[1];
     if (words.size() == 3) root = words[2];
   }
-  if (out.empty() || words.size() > 3) tools::failUsage(Program, "usage: gallery --out FOLDER [SCRIPT-FOLDER]");
+  if (out.empty() || words.size() > 3) platform::failUsage(Program, "usage: gallery --out FOLDER [SCRIPT-FOLDER]");
   std::string error;
-  if (!script_tool::writeGallery(root, out, error)) tools::failUsage(Program, error);
+  if (!script_tool::writeGallery(root, out, error)) platform::failUsage(Program, error);
   std::printf("%s: %s/README.md\n", Program, out.c_str());
   return 0;
 }
@@ -282,5 +282,5 @@ int main(int argc, char** argv) {
   if (command == "next") return next(plugin, words);
   if (command == "preview") return preview(plugin, words);
   if (command == "gallery") return gallery(plugin, words);
-  tools::failUsage(Program, "unknown command \"" + command + "\" (see --help)");
+  platform::failUsage(Program, "unknown command \"" + command + "\" (see --help)");
 }

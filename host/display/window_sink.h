@@ -1,10 +1,13 @@
 #pragma once
 // Shows engine frames in an SDL window. On X11 through the window's own surface: a shared-memory
 // image (MIT-SHM) that the display server copies to the screen; the surface keeps its content
-// between frames, so the engine may keep the plug-in's picture in it and the plug-in draw
-// straight into it. On Wayland through shared-memory buffers attached to the window's surface
-// (wayland_buffers.h), which take turns and so keep no picture from one frame to the next.
-// Either way no copy on our side.
+// between frames. On Wayland through shared-memory buffers attached to the window's surface
+// (wayland_buffers.h), which take turns and so keep no picture from one frame to the next. The
+// saver and the viewer run their plug-ins in processes of their own (isolation/plugin_process.h):
+// each drawn frame is copied from shared memory into the surface through beginFrame and endFrame.
+// keptFrame offers the X11 surface itself to a plug-in the engine renders in this process, which
+// then draws into it without a copy; no program renders a plug-in that way into a window today,
+// only the tests do.
 //
 // Used from the thread that owns the window (SDL's video calls are not thread-safe). The window
 // must outlive the sink.

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <exception>
 #include <fstream>
 #include <sstream>
 
@@ -96,7 +97,9 @@ bool TFilesProcess::Execute() {
       walk(root, Criteria, Recurse, false);
       if (fCancel) break;
     }
-  } catch (...) {
+  } catch (const std::exception&) {
+    // The walk itself failed (no memory for a listing or a name): it ends, not completed. A
+    // callback's exceptions are handled per file, below.
     completed = false;
   }
   if (OnProcessingFinished) OnProcessingFinished(this);
@@ -167,7 +170,8 @@ void TFilesProcess::handleFile(const std::string& fileName, int64_t& count) {
     ++fProgress;
     if (FileProcessCallback) FileProcessCallback(this, fileName, count, fCancel);
   } catch (...) {
-    // One file's failure does not end the walk.
+    // Whatever a callback throws, of any type (the callbacks are the caller's code): one file's
+    // failure does not end the walk.
   }
 }
 

@@ -43,6 +43,8 @@ namespace {
   try {
     status = body(socket);
   } catch (...) {
+    // Whatever the body lets out, of any type (it runs the caller's and a plug-in's code), ends
+    // the child with status 70 here: nothing may unwind into the frames copied from the parent.
   }
   _exit(status);
 }

@@ -3,7 +3,7 @@
 #include <strings.h>
 #include <sys/stat.h>
 
-#include "settings/plugin_folders.h"
+#include "catalog/plugin_folders.h"
 
 namespace host {
 namespace {
@@ -52,8 +52,7 @@ std::optional<PluginProcessPointer> openChosenPlugin(const SettingsFile& file,
     if (auto opened = openStoredFile(name, storedFile, root, width, height, error)) return opened;
   }
   std::optional<PluginEntry> first, named;
-  TFilesProcess walker;
-  scanPluginFolders(walker, root, [&](const PluginEntry& plugin) {
+  scanPluginFolders(root, [&](const PluginEntry& plugin) {
     if (!first) first = plugin;
     if (!name.empty() && sameName(plugin.caption, name)) named = plugin;
     return !name.empty() && !named;

@@ -5,7 +5,7 @@
 // first plug-in of the scan.
 //
 //  1. "ActivePluginFile" (written by the dialog beside the name: the file the name stands for)
-//     is opened at once when it lies in the plug-in folders (settings/plugin_folders.h) and is
+//     is opened at once when it lies in the plug-in folders (catalog/plugin_folders.h) and is
 //     listed under the stored name.
 //  2. Otherwise (older settings files, a moved or replaced file) the folders are scanned in
 //     order, loading one file after the other, up to the first plug-in of the stored name; only

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <string>
 
 #include "audio/bass.h"
@@ -14,9 +15,9 @@
 #include "engine/level_normaliser.h"
 #include "form_blank.h"
 #include "message_box.h"
-#include "plugin_choice.h"
+#include "catalog/plugin_find.h"
 #include "platform/app_folders.h"
-#include "settings/plugin_folders.h"
+#include "catalog/plugin_folders.h"
 #include "settings/settings_file.h"
 
 namespace host {
@@ -212,7 +213,7 @@ void TFormMain::Start() {
 bool TFormMain::startPlugin(const SettingsFile& settings, int width, int height) {
   const std::string root = pluginRoot(platform::programFolder());
   if (!pluginChoice_.empty()) {
-    if (const auto file = findPluginFile(root, pluginChoice_))
+    if (const auto file = findPlugin(root, pluginChoice_))
       return session_->startPluginFile(*file, width, height);
     std::fprintf(stderr, "ssKelvara: no plug-in named \"%s\"; showing the stored choice\n",
                  pluginChoice_.c_str());
@@ -263,8 +264,8 @@ void TFormMain::TimerRendererTimer() {
   try {
     // The plug-in draws in its own process; a frame still being drawn merges this tick.
     session_->plugin()->requestFrame(session_->captureChannel());
-  } catch (...) {
-    // A failed frame is dropped; the next tick tries again.
+  } catch (const std::exception&) {
+    // No memory for the frame's audio data: the frame is dropped; the next tick tries again.
   }
   dropFailedPlugin();
 }
@@ -276,7 +277,8 @@ void TFormMain::showDrawnFrame(int waitMs) {
       statistics_.pluginMs += plugin.lastPluginMs();
       if (!statistics_.firstFrameReported) reportFirstFrame();
     }
-  } catch (...) {
+  } catch (const std::exception&) {
+    // No memory to show the frame: it is dropped; a plug-in that stopped is dropped below.
   }
   dropFailedPlugin();
 }
@@ -305,23 +307,20 @@ void TFormMain::reportFirstFrame() {
                s.pluginStartedMs - s.captureOpenedMs, firstFrameMs - s.pluginStartedMs);
 }
 
-// The plug-in renders in its own process: this process's processor time is the saver's own
-// (pluginCpuMs counts only plug-ins drawn in this process).
+// The plug-in renders in its own process: all of this process's processor time is the saver's
+// own (capture, audio analysis, the copy to the window, the event loop).
 void TFormMain::reportStatistics() const {
   if (!statisticsWanted() || statistics_.startedMs == 0) return;
   const double wallMs = static_cast<double>(nowMs() - statistics_.startedMs);
-  const double cpuMs = processCpuMs() - statistics_.startedCpuMs;
-  // The saver's own cost: everything the process spends beside the plug-in (capture, audio
-  // analysis, the copy to the window, the event loop).
-  const double ownMs = cpuMs - statistics_.pluginCpuMs;
+  const double ownMs = processCpuMs() - statistics_.startedCpuMs;
   const int64_t frames = sink_.framesShown();
   std::fprintf(stderr,
                "ssKelvara statistics: ticks %lld, frames %lld, seconds %.1f, longest gap %lld ms, "
-               "process cpu %.0f ms, plug-in %.0f ms (cpu %.0f ms), own %.1f %% of a core, "
-               "own %.2f ms per frame\n",
+               "process cpu %.0f ms, plug-in %.0f ms, own %.1f %% of a core, own %.2f ms per "
+               "frame\n",
                static_cast<long long>(statistics_.ticks), static_cast<long long>(frames),
-               wallMs / 1000, static_cast<long long>(statistics_.longestGapMs), cpuMs,
-               statistics_.pluginMs, statistics_.pluginCpuMs,
+               wallMs / 1000, static_cast<long long>(statistics_.longestGapMs), ownMs,
+               statistics_.pluginMs,
                wallMs > 0 ? 100.0 * ownMs / wallMs : 0.0, frames > 0 ? ownMs / frames : 0.0);
 }
 

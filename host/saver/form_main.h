@@ -98,8 +98,7 @@ class TFormMain {
     int64_t ticks = 0;
     int64_t longestGapMs = 0;
     int64_t lastTickMs = -1;
-    double pluginMs = 0;     // wall time inside the plug-in's render
-    double pluginCpuMs = 0;  // processor time of all threads meanwhile
+    double pluginMs = 0;  // wall time inside the plug-in's render, in its process
     int64_t startedMs = 0;
     double startedCpuMs = 0;
     // Milestones of the start, in ms since the program was loaded.

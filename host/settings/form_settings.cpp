@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <exception>
 
 #include "audio/bass.h"
 #include "engine/bass_sfx.h"
@@ -53,7 +54,6 @@ TFormSettings::TFormSettings(const std::string& programFolder) {
       "copied in the " + programFolder + "Plugins/ folder.";
   Label3.WordWrap = true;
   Button1.Caption = "Save And Close";
-  FilesProcess1.Criteria = "*.dll";
   ConfigPath = pluginRoot(programFolder);
   FormCreate();
 }
@@ -75,8 +75,8 @@ void TFormSettings::ListRecordingDevices() {
     BASS_DEVICEINFO info{};
     for (int i = 0; BASS_RecordGetDeviceInfo(i, &info); ++i)
       ComboBoxDevice.Items.push_back(info.name ? info.name : "");
-  } catch (...) {
-    // The list ends where listing failed.
+  } catch (const std::exception&) {
+    // No memory for another name: the list ends where listing failed.
   }
 }
 
@@ -128,8 +128,8 @@ void TFormSettings::LoadSettings(bool /*startUp*/) {
   try {
     SelectPlugin(ListViewPlugins.FindCaption(0, file.readString(keys::ActivePlugin, "")));
     if (ListViewPlugins.ItemIndex() < 0) SelectPlugin(0);
-  } catch (...) {
-    // Keep whatever selection there is.
+  } catch (const std::exception&) {
+    // No memory for the selected plug-in's texts: keep whatever selection there is.
   }
   ComboBoxDevice.SetItemIndex(file.readInteger(keys::AudioDevice, 0));
   ComboBoxChannel.SetItemIndex(file.readInteger(keys::Channel, 0));

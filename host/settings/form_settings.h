@@ -6,7 +6,7 @@
 //
 // Lifetime: construction runs FormCreate: it lists the recording devices and inputs of the
 // current recording device and the WASAPI devices through the audio layer (audio/bass.h), and
-// scans the plug-in folders under ConfigPath (settings/plugin_folders.h), loading each plug-in
+// scans the plug-in folders under ConfigPath (catalog/plugin_folders.h), loading each plug-in
 // once through the engine. The audio layer must have been opened (BASS_Init, BASS_RecordInit)
 // before. Everything runs on the caller's thread.
 //
@@ -19,9 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "files/files_process.h"
 #include "settings/controls.h"
-#include "settings/plugin_folders.h"
+#include "catalog/plugin_folders.h"
 
 namespace host {
 
@@ -69,7 +68,6 @@ class TFormSettings {
   TCheckBox CheckBoxNormaliseLevel;  // "Normalise level"
   TLabel Label3;
   TButton Button1;
-  TFilesProcess FilesProcess1;
 
   // --- Fields -----------------------------------------------------------------------------------
   std::string ConfigPath;  // plug-in root folder, ending in '/'

@@ -29,7 +29,7 @@ int TListView::FindCaption(int start, const std::string& text) const {
 
 void TFormSettings::ScanVisualizationPlugins() {
   ListViewPlugins.Clear();
-  scanPluginFolders(FilesProcess1, ConfigPath, [this](const PluginEntry& plugin) {
+  scanPluginFolders(ConfigPath, [this](const PluginEntry& plugin) {
     AddPlugin(plugin);
     return true;
   });

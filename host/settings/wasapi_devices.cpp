@@ -1,5 +1,7 @@
 #include "settings/wasapi_devices.h"
 
+#include <exception>
+
 #include "audio/bass.h"
 
 namespace host {
@@ -18,8 +20,8 @@ WASAPIInputDevices listWASAPIInputDevices() {
         devices.defaultItem = static_cast<int>(devices.names.size()) - 1;
       }
     }
-  } catch (...) {
-    // The list ends where listing failed.
+  } catch (const std::exception&) {
+    // No memory for another name: the list ends where listing failed.
   }
   return devices;
 }

@@ -47,7 +47,7 @@ void OverlaySink::drawTexts() {
   if (!any) return;
   // The face is opened again only when the window height asks for another size.
   if (const int wanted = labelPixelHeight(height_); !label_ || wanted != labelHeight_) {
-    label_ = std::make_unique<tools::NameLabel>(wanted);
+    label_ = std::make_unique<platform::text::NameLabel>(wanted);
     labelHeight_ = wanted;
   }
   int line = 0;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "common/name_label.h"
+#include "platform/name_label.h"
 #include "engine/bass_sfx.h"
 
 namespace viewer {
@@ -50,7 +50,7 @@ class OverlaySink : public engine::PixelSink {
 
   engine::PixelSink& output_;
   Text texts_[KindCount];
-  std::unique_ptr<tools::NameLabel> label_;
+  std::unique_ptr<platform::text::NameLabel> label_;
   int labelHeight_ = 0;
   uint32_t* frame_ = nullptr;
   int width_ = 0, height_ = 0, pitch_ = 0;

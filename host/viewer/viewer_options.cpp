@@ -1,6 +1,6 @@
 #include "viewer_options.h"
 
-#include "common/command_line.h"
+#include "platform/command_line.h"
 
 namespace viewer {
 
@@ -72,14 +72,14 @@ bool parseViewerOptions(const std::vector<std::string>& arguments, ViewerOptions
     } else if (name == "--cycle") {
       if (!takeValue()) return false;
       double seconds = 0;
-      if (!tools::parseNumber(value, seconds) || seconds <= 0 || seconds > LongestCycleSeconds) {
+      if (!platform::parseNumber(value, seconds) || seconds <= 0 || seconds > LongestCycleSeconds) {
         error = "--cycle takes a number of seconds above 0 and up to 86400, not \"" + value + "\"";
         return false;
       }
       options.cycleSeconds = seconds;
     } else if (name == "--size") {
       if (!takeValue()) return false;
-      if (!tools::parseSize(value, options.width, options.height)) {
+      if (!platform::parseSize(value, options.width, options.height)) {
         error = "--size takes WIDTHxHEIGHT, each 1 to 16384, not \"" + value + "\"";
         return false;
       }

@@ -7,10 +7,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
+#include <exception>
 
+#include "catalog/plugin_find.h"
 #include "engine/level_normaliser.h"
-#include "files/files_process.h"
 #include "platform/app_folders.h"
 #include "settings/settings_file.h"
 #include "wayland_buffers.h"
@@ -37,10 +37,6 @@ const std::vector<std::string> HelpLines = {
     "Esc or Q: quit",
 };
 
-std::string stemOf(const std::string& path) {
-  return std::filesystem::path(path).stem().string();
-}
-
 // The first plug-in of that display name, ignoring case; -1 when there is none.
 int findCaption(const std::vector<host::PluginEntry>& plugins, const std::string& name) {
   for (size_t i = 0; i < plugins.size(); ++i)
@@ -54,8 +50,7 @@ std::string pluginRoot() { return host::pluginRoot(platform::programFolder()); }
 
 std::vector<host::PluginEntry> listPlugins() {
   std::vector<host::PluginEntry> plugins;
-  host::TFilesProcess walker;
-  host::scanPluginFolders(walker, pluginRoot(), [&](const host::PluginEntry& plugin) {
+  host::scanPluginFolders(pluginRoot(), [&](const host::PluginEntry& plugin) {
     plugins.push_back(plugin);
     return true;
   });
@@ -184,16 +179,10 @@ bool ViewerWindow::open(int& status) {
 }
 
 int ViewerWindow::findPlugin(const std::string& name) const {
-  // A display name first, then a file name without extension, then a path.
-  if (const int byCaption = findCaption(plugins_, name); byCaption >= 0) return byCaption;
-  for (size_t i = 0; i < plugins_.size(); ++i)
-    if (strcasecmp(stemOf(plugins_[i].fileName).c_str(), name.c_str()) == 0) return static_cast<int>(i);
-  std::error_code error;
-  const auto wanted = std::filesystem::weakly_canonical(name, error);
-  for (size_t i = 0; !error && i < plugins_.size(); ++i) {
-    std::error_code ignored;
-    if (std::filesystem::weakly_canonical(plugins_[i].fileName, ignored) == wanted) return static_cast<int>(i);
-  }
+  // In the catalog's order (catalog/plugin_find.h), among the plug-ins of the list.
+  const auto file = host::findPlugin(plugins_, name);
+  for (size_t i = 0; file && i < plugins_.size(); ++i)
+    if (plugins_[i].fileName == *file) return static_cast<int>(i);
   return -1;
 }
 
@@ -313,8 +302,8 @@ void ViewerWindow::tick(int64_t now) {
     const auto started = std::chrono::steady_clock::now();
     plugin_->requestFrame(audio_.channel());
     statistics_.ownMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
-  } catch (...) {
-    // A failed frame is dropped; the next tick tries again.
+  } catch (const std::exception&) {
+    // No memory for the frame's audio data: the frame is dropped; the next tick tries again.
   }
   dropFailedPlugin();
 }
@@ -330,7 +319,8 @@ void ViewerWindow::showDrawnFrame(int waitMs) {
         statistics_.switchKeyMs = -1;
       }
     }
-  } catch (...) {
+  } catch (const std::exception&) {
+    // No memory to show the frame: it is dropped; a plug-in that stopped is dropped below.
   }
   dropFailedPlugin();
 }

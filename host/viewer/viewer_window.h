@@ -20,7 +20,7 @@
 #include "live_song_titles.h"
 #include "overlay_sink.h"
 #include "plugin_process.h"
-#include "settings/plugin_folders.h"
+#include "catalog/plugin_folders.h"
 #include "tick_schedule.h"
 #include "viewer_audio.h"
 #include "viewer_options.h"

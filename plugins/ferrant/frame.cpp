@@ -40,8 +40,8 @@ void drawSurface(State& state, const std::vector<uint32_t>& texture) {
   }
 }
 
-void drawFrame(State& state, uint32_t* pixels, int32_t width, int32_t height, int32_t pitch,
-               const FrameData& frame) {
+void renderFrame(State& state, uint32_t* pixels, int32_t width, int32_t height, int32_t pitch,
+                 const FrameData& frame) {
   state.canvas = {pixels, width, height, pitch};
   for (int32_t y = 0; y < height; ++y)
     std::memset(pixels + static_cast<ptrdiff_t>(y) * pitch, 0, sizeof(uint32_t) * static_cast<size_t>(width));

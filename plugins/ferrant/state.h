@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/pixel_view.h"
 #include "visual_plugin.h"
 
 namespace ferrant {
@@ -72,10 +73,7 @@ int32_t edgeVertex(const Surface& surface, int edge, int x, int y, int z);
 
 // ---- projection and filling (triangle_fill.cpp) ----
 
-struct Canvas {
-  uint32_t* pixels;
-  int32_t width, height, pitch;
-};
+using platform::PixelView;
 
 // Screen position and texture position (16.16 fixed point) of a vertex.
 struct ScreenVertex {
@@ -90,7 +88,7 @@ struct Span {
 
 // Fills a triangle whose vertices run clockwise on the screen (others draw nothing) with the
 // 256 x 256 texture, affinely, without depth test. `spans` needs one row per picture row.
-void fillTriangle(const Canvas& canvas, std::vector<Span>& spans, const uint32_t* texture,
+void fillTriangle(const PixelView& canvas, std::vector<Span>& spans, const uint32_t* texture,
                   const std::array<ScreenVertex, 3>& corners);
 
 // ---- frame (frame.cpp) ----
@@ -103,7 +101,7 @@ struct State {
   Surface surface;
   std::vector<ScreenVertex> projected;  // the frame's vertices on the screen
   std::vector<Span> spans = std::vector<Span>(SpanRows);
-  Canvas canvas{};  // the picture being drawn, during render only
+  PixelView canvas{};  // the picture being drawn, during render only
 };
 
 // The texture used when "tex.bmp" cannot be read: one colour everywhere.
@@ -112,8 +110,8 @@ inline constexpr uint32_t FallbackColour = 0x00708C5Au;
 // Loads "tex.bmp" from the current folder (or leaves the texture empty).
 void start(State& state);
 // Clears the picture, moves the balls with the spectrum and the tick count, and draws the surface.
-void drawFrame(State& state, uint32_t* pixels, int32_t width, int32_t height, int32_t pitch,
-               const FrameData& frame);
+void renderFrame(State& state, uint32_t* pixels, int32_t width, int32_t height, int32_t pitch,
+                 const FrameData& frame);
 // The surface of `field`, back to front, into the cleared picture (frame steps 5 and 6).
 void drawSurface(State& state, const std::vector<uint32_t>& texture);
 

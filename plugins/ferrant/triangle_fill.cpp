@@ -32,7 +32,7 @@ void traceEdge(const ScreenVertex& from, const ScreenVertex& to, Side side, int3
 }
 
 // Columns left x .. right x - 1 of one row; the last column of the picture is never filled.
-void fillRow(const Canvas& canvas, const Span& span, int32_t y, const uint32_t* texture) {
+void fillRow(const PixelView& canvas, const Span& span, int32_t y, const uint32_t* texture) {
   int32_t n = span.rightX - span.leftX;
   if (n <= 0 || span.leftX >= canvas.width) return;
   const int32_t du = (span.rightU - span.leftU) / n;
@@ -66,7 +66,7 @@ ScreenVertex project(const Point3& vertex, int32_t width, int32_t height) {
           8260608 - static_cast<int32_t>(-2000000 * X), 8260608 - static_cast<int32_t>(-2000000 * Z)};
 }
 
-void fillTriangle(const Canvas& canvas, std::vector<Span>& spans, const uint32_t* texture,
+void fillTriangle(const PixelView& canvas, std::vector<Span>& spans, const uint32_t* texture,
                   const std::array<ScreenVertex, 3>& corners) {
   const ScreenVertex &a = corners[0], &b = corners[1], &c = corners[2];
   if (int64_t{b.x - a.x} * (c.y - a.y) - int64_t{c.x - a.x} * (b.y - a.y) <= 0) return;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/pixel_view.h"
 #include "visual_plugin.h"
 
 namespace gobbet {
@@ -82,9 +83,7 @@ void updateBands(Bands& bands, const FrameData& frame);
 void updatePalette(State& state);
 
 // What the frame's drawing needs, fixed for one frame.
-struct Canvas {
-  uint32_t* pixels;
-  int32_t width, height, pitch;
+struct Canvas : platform::PixelView {
   int32_t ustep, vstep;  // picture units per pixel in 8.8 fixed point: 0xFFFF / width, / height
   const uint32_t* palette;
   const uint8_t* picture;

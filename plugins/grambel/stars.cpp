@@ -62,8 +62,8 @@ void layOutWalk(State& state) {
   }
 }
 
-void drawFrame(State& state, uint32_t* pixels, int32_t width, int32_t height, int32_t pitch,
-               const FrameData& frame) {
+void renderFrame(State& state, uint32_t* pixels, int32_t width, int32_t height, int32_t pitch,
+                 const FrameData& frame) {
   int32_t bassSum = 0, trebleSum = 0;
   for (int c = 0; c < AudioChannels; ++c) {
     for (int i = 0; i <= 4; ++i) bassSum += frame.spectrum[c][i];

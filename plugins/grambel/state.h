@@ -27,7 +27,7 @@ struct State {
 void layOutWalk(State& state);
 
 // One frame: levels from the spectrum, rotation, zoom and the light added for every point.
-void drawFrame(State& state, uint32_t* pixels, int32_t width, int32_t height, int32_t pitch,
-               const FrameData& data);
+void renderFrame(State& state, uint32_t* pixels, int32_t width, int32_t height, int32_t pitch,
+                 const FrameData& data);
 
 }  // namespace grambel

@@ -10,8 +10,8 @@ void start(State& state) {
   state.startTime = platform::tickCount();
 }
 
-void drawFrame(State& state, uint32_t* pixels, int32_t width, int32_t height, int32_t pitch,
-               const FrameData& data) {
+void renderFrame(State& state, uint32_t* pixels, int32_t width, int32_t height, int32_t pitch,
+                 const FrameData& data) {
   const Settings& settings = state.settings;
   const Canvas canvas{pixels, width, height, pitch};
   const int32_t band = height / 3;

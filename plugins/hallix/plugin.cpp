@@ -13,7 +13,7 @@ int32_t initialise() {
 
 int32_t render(uint32_t* pixels, int32_t width, int32_t height, int32_t pitch, FrameData* data) {
   if (!kit::renderArgumentsValid(pixels, width, height, pitch, data)) return 0;
-  hallix::drawFrame(state, pixels, width, height, pitch, *data);
+  hallix::renderFrame(state, pixels, width, height, pitch, *data);
   return 1;
 }
 

@@ -3,16 +3,14 @@
 // wandering centre and the slowly cycling colour.
 #include <cstdint>
 
+#include "platform/pixel_view.h"
 #include "settings.h"
 #include "visual_plugin.h"
 
 namespace hallix {
 
 // The host's picture; writes outside width x height are dropped.
-struct Canvas {
-  uint32_t* pixels;
-  int32_t width, height, pitch;
-
+struct Canvas : platform::PixelView {
   // Red in bits 16-23, green 8-15, blue 0-7, top byte 255.
   void set(int32_t x, int32_t y, const Rgb& colour) const;
 };

@@ -23,7 +23,7 @@ struct State {
 void start(State& state);
 
 // One frame: both traces, then the circle scopes where the settings want them.
-void drawFrame(State& state, uint32_t* pixels, int32_t width, int32_t height, int32_t pitch,
-               const FrameData& data);
+void renderFrame(State& state, uint32_t* pixels, int32_t width, int32_t height, int32_t pitch,
+                 const FrameData& data);
 
 }  // namespace hallix

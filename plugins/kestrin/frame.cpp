@@ -14,8 +14,8 @@ void start(State& state) {
   rereadSettings(state);
 }
 
-void drawFrame(State& state, uint32_t* pixels, int32_t width, int32_t height, int32_t pitch,
-               const FrameData& audio) {
+void renderFrame(State& state, uint32_t* pixels, int32_t width, int32_t height, int32_t pitch,
+                 const FrameData& audio) {
   if (width == 0 || height == 0) return;
   const Canvas canvas{pixels, width, height, pitch};
   const Settings& settings = state.settings;

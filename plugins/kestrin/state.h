@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/pixel_view.h"
 #include "settings.h"
 #include "visual_plugin.h"
 
@@ -18,10 +19,7 @@ inline constexpr int32_t DotCount = 1120;
 
 // ---- plot.cpp ----
 
-struct Canvas {
-  uint32_t* pixels;
-  int32_t width, height, pitch;
-
+struct Canvas : platform::PixelView {
   bool inside(int32_t x, int32_t y) const { return x >= 0 && x < width && y >= 0 && y < height; }
   uint32_t& at(int32_t x, int32_t y) const { return pixels[static_cast<ptrdiff_t>(y) * pitch + x]; }
   // The depth rule: written only where the pixel's depth byte is below the colour's.
@@ -83,7 +81,7 @@ void rereadSettings(State& state);
 // Only the first call: every angle, glow and dot position 0, then the settings.
 void start(State& state);
 // Sphere and lines, red ring, green ring, dots, in that order.
-void drawFrame(State& state, uint32_t* pixels, int32_t width, int32_t height, int32_t pitch,
-               const FrameData& frame);
+void renderFrame(State& state, uint32_t* pixels, int32_t width, int32_t height, int32_t pitch,
+                 const FrameData& frame);
 
 }  // namespace kestrin

@@ -1,7 +1,6 @@
 // Entry points of Ostrevan.svp. The plug-in keeps no settings.
 #include "platform/clocks.h"
 #include "platform/plugin_kit.h"
-#include "platform/row_bands.h"
 #include "platform/runtime_random.h"
 #include "state.h"
 
@@ -18,11 +17,7 @@ int32_t initialise() {
 
 int32_t render(uint32_t* pixels, int32_t width, int32_t height, int32_t pitch, FrameData* frame) {
   if (!kit::renderArgumentsValid(pixels, width, height, pitch, frame)) return 0;
-  ostrevan::measureFrameTime(state, frame->milliseconds);
-  ostrevan::updateLevels(state, *frame);
-  ostrevan::moveCharges(state, *frame, width, height);
-  // Block rows are spread over the machine's cores; the picture is the same for any count.
-  ostrevan::paintField(state.charges, pixels, width, height, pitch, platform::processorCount());
+  ostrevan::renderFrame(state, pixels, width, height, pitch, *frame);
   return 1;
 }
 

@@ -59,4 +59,9 @@ void paintField(const ChargeSet& charges, uint32_t* pixels, int32_t width, int32
 // The colour of one block from the summed potential E and the weighted sums R, G, B.
 uint32_t blockColour(float potential, float red, float green, float blue);
 
+// One frame: the bookkeeping, then the field painted with the block rows spread over the
+// machine's cores (the picture is the same for any count).
+void renderFrame(State& state, uint32_t* pixels, int32_t width, int32_t height, int32_t pitch,
+                 const FrameData& frame);
+
 }  // namespace ostrevan

@@ -30,8 +30,8 @@ void shadeAllRows(State& state, uint32_t* pixels, int32_t width, int32_t height,
 
 }  // namespace
 
-bool drawFrame(State& state, uint32_t* pixels, int32_t width, int32_t height, int32_t pitch,
-               const FrameData& data) {
+bool renderFrame(State& state, uint32_t* pixels, int32_t width, int32_t height, int32_t pitch,
+                 const FrameData& data) {
   const int64_t start = platform::performanceCounter();
 
   if (!state.hasTable || width != state.tableWidth || height != state.tableHeight) {

@@ -14,7 +14,7 @@ int32_t initialise() {
 
 int32_t render(uint32_t* pixels, int32_t width, int32_t height, int32_t pitch, FrameData* data) {
   if (!kit::renderArgumentsValid(pixels, width, height, pitch, data)) return 0;
-  return quenby::drawFrame(state, pixels, width, height, pitch, *data) ? 1 : 0;
+  return quenby::renderFrame(state, pixels, width, height, pitch, *data) ? 1 : 0;
 }
 
 int32_t saveSettings(const char* file) {

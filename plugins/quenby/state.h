@@ -25,7 +25,7 @@ struct State {
 
 // One frame: the polar table for a new size, palette and parameters from the bands, every row
 // shaded, then the counter. False when the polar table could not be allocated (nothing drawn).
-bool drawFrame(State& state, uint32_t* pixels, int32_t width, int32_t height, int32_t pitch,
-               const FrameData& data);
+bool renderFrame(State& state, uint32_t* pixels, int32_t width, int32_t height, int32_t pitch,
+                 const FrameData& data);
 
 }  // namespace quenby

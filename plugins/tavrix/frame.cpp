@@ -32,8 +32,8 @@ void Initialise(State& state) {
   state.scripts.requests().open();
 }
 
-void DrawFrame(State& state, uint32_t* pixels, int32_t width, int32_t height, int32_t pitch,
-               const FrameData& data) {
+void renderFrame(State& state, uint32_t* pixels, int32_t width, int32_t height, int32_t pitch,
+                 const FrameData& data) {
   if (width == 0 || height == 0) return;
   state.frame = FrameGeometry(pixels, width, height, pitch, state.settings.letterBox);
   state.audio = data;

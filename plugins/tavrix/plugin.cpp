@@ -15,7 +15,7 @@ int32_t initialise() {
 
 int32_t render(uint32_t* pixels, int32_t width, int32_t height, int32_t pitch, FrameData* data) {
   if (!kit::renderArgumentsValid(pixels, width, height, pitch, data)) return 0;
-  tavrix::DrawFrame(state, pixels, width, height, pitch, *data);
+  tavrix::renderFrame(state, pixels, width, height, pitch, *data);
   return 1;
 }
 

@@ -72,7 +72,7 @@ struct State {
 // Seeds the generator with the tick count, compiles the scripts, opens the request block. Once.
 void Initialise(State& state);
 // One frame in the fixed order: palette, map, waveform, particles, show, titles, overlay.
-void DrawFrame(State& state, uint32_t* pixels, int32_t width, int32_t height, int32_t pitch,
-               const FrameData& data);
+void renderFrame(State& state, uint32_t* pixels, int32_t width, int32_t height, int32_t pitch,
+                 const FrameData& data);
 
 }  // namespace tavrix

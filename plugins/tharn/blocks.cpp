@@ -43,7 +43,7 @@ void addThenDarken(const uint32_t (&texels)[BlockSize], const uint32_t (&darks)[
 
 }  // namespace
 
-void drawBlockRows(const Canvas& canvas, const SampleGrid& grid, const Picture& blended, int32_t firstBlockRow,
+void drawBlockRows(const PixelView& canvas, const SampleGrid& grid, const Picture& blended, int32_t firstBlockRow,
                    int32_t endBlockRow) {
   const int32_t blockColumns = canvas.width / BlockSize;
   uint32_t texels[BlockSize], darks[BlockSize];

@@ -11,8 +11,8 @@ void start(State& state) {
   state.pictures = loadPictures();
 }
 
-void drawFrame(State& state, uint32_t* pixels, int32_t width, int32_t height, int32_t pitch,
-               const FrameData& frame) {
+void renderFrame(State& state, uint32_t* pixels, int32_t width, int32_t height, int32_t pitch,
+                 const FrameData& frame) {
   const Settings& settings = state.settings;
   const float time = static_cast<float>(frame.milliseconds) * 0.028571429f;  // one unit per 35 ms
   detectBeats(state.beats, frame, settings.bassCutoff);
@@ -29,7 +29,7 @@ void drawFrame(State& state, uint32_t* pixels, int32_t width, int32_t height, in
   platform::forEachRowBand(gh + 1, state.threads, 8, [&](int32_t first, int32_t end) {
     traceRows(state.grid, gw, gh, view, first, end);
   });
-  const Canvas canvas{pixels, width, height, pitch};
+  const PixelView canvas{pixels, width, height, pitch};
   platform::forEachRowBand(gh, state.threads, 4, [&](int32_t first, int32_t end) {
     drawBlockRows(canvas, state.grid, state.blended, first, end);
   });

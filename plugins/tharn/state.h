@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/pixel_view.h"
 #include "settings.h"
 #include "visual_plugin.h"
 
@@ -104,13 +105,10 @@ void traceRows(SampleGrid& grid, int32_t gw, int32_t gh, const TraceView& view, 
 
 // ---- blocks.cpp ----
 
-struct Canvas {
-  uint32_t* pixels;
-  int32_t width, height, pitch;
-};
+using platform::PixelView;
 // Draws block rows [firstBlockRow, endBlockRow): texel added to the old pixel, the shade taken
 // off, per byte and saturating. The last width mod 8 columns and height mod 8 rows are not drawn.
-void drawBlockRows(const Canvas& canvas, const SampleGrid& grid, const Picture& blended, int32_t firstBlockRow,
+void drawBlockRows(const PixelView& canvas, const SampleGrid& grid, const Picture& blended, int32_t firstBlockRow,
                    int32_t endBlockRow);
 
 // ---- frame.cpp ----
@@ -130,7 +128,7 @@ struct State {
 
 // Draws the periods and (re)loads the pictures.
 void start(State& state);
-void drawFrame(State& state, uint32_t* pixels, int32_t width, int32_t height, int32_t pitch,
-               const FrameData& frame);
+void renderFrame(State& state, uint32_t* pixels, int32_t width, int32_t height, int32_t pitch,
+                 const FrameData& frame);
 
 }  // namespace tharn

@@ -10,7 +10,7 @@ namespace {
 
 // Calls put(destination, source word) for every opaque pixel of the picture inside the frame.
 template <typename Put>
-void blit(const Frame& frame, const PictureRecord& picture, double x, double y, const Put& put) {
+void blit(const PixelView& frame, const PictureRecord& picture, double x, double y, const Put& put) {
   const int32_t left = frame.width / 2 - picture.width / 2 + static_cast<int32_t>(x);
   const int32_t top = frame.height / 2 - picture.height / 2 - static_cast<int32_t>(y);
   const int32_t firstRow = std::max(0, -top), endRow = std::min(picture.height, frame.height - top);
@@ -27,11 +27,11 @@ int32_t clampChannel(int32_t value) { return std::clamp(value, 0, 255); }
 
 }  // namespace
 
-void blitMasked(const Frame& frame, const PictureRecord& picture, double x, double y) {
+void blitMasked(const PixelView& frame, const PictureRecord& picture, double x, double y) {
   blit(frame, picture, x, y, [](uint32_t& out, uint32_t word) { out = word; });
 }
 
-void blitTinted(const Frame& frame, const PictureRecord& picture, double x, double y,
+void blitTinted(const PixelView& frame, const PictureRecord& picture, double x, double y,
                 const std::array<Bouncing<int32_t>, 3>& tint) {
   blit(frame, picture, x, y, [&tint](uint32_t& out, uint32_t word) {
     const int32_t red = clampChannel(static_cast<int32_t>((word >> 16) & 0xFF) + tint[0].value);

@@ -21,7 +21,7 @@ void initialiseState(State& state) {
   state.rateMarker = false;
 }
 
-void renderFrame(State& state, const Frame& frame, const FrameData& data, int64_t nowSeconds) {
+void renderFrame(State& state, const PixelView& frame, const FrameData& data, int64_t nowSeconds) {
   if (frame.width <= 0 || frame.height <= 0) return;
   // A system clock set back starts the scene over rather than holding the title until it
   // catches up.

@@ -11,7 +11,7 @@ namespace zandor {
 namespace {
 
 // Scene point (x, y up) to the pixel at column trunc(x) + W/2, row H/2 - trunc(y).
-void plot(const Frame& frame, double x, double y, uint32_t colour) {
+void plot(const PixelView& frame, double x, double y, uint32_t colour) {
   const int64_t column = static_cast<int64_t>(x) + frame.width / 2;
   const int64_t row = frame.height / 2 - static_cast<int64_t>(y);
   if (column < 0 || column >= frame.width || row < 0 || row >= frame.height) return;
@@ -29,7 +29,7 @@ void forEachInSpan(double a, double b, int32_t half, const Step& step) {
 
 }  // namespace
 
-void drawSegment(const Frame& frame, double x1, double y1, double x2, double y2, uint32_t colour) {
+void drawSegment(const PixelView& frame, double x1, double y1, double x2, double y2, uint32_t colour) {
   const int32_t halfWidth = frame.width / 2, halfHeight = frame.height / 2;
   if (x1 == x2) {
     forEachInSpan(y1, y2, halfHeight, [&](double y) { plot(frame, x1, y, colour); });
@@ -48,7 +48,7 @@ uint32_t lineColour(const SceneParameters& scene) {
   return 0xFF000000u | static_cast<uint32_t>(scene.line[0].value << 16 | scene.line[1].value << 8 | scene.line[2].value);
 }
 
-void drawOrbitCurve(const Frame& frame, const SceneParameters& scene, const FrameData& data) {
+void drawOrbitCurve(const PixelView& frame, const SceneParameters& scene, const FrameData& data) {
   const double rootA = std::sqrt(scene.a.value), rootB = std::sqrt(scene.b.value);
   const uint32_t colour = lineColour(scene);
   double firstX = 0, firstY = 0, previousX = 0, previousY = 0;

@@ -5,7 +5,7 @@
 
 namespace zandor {
 
-void moveAndDrawOrbiters(State& state, const Frame& frame) {
+void moveAndDrawOrbiters(State& state, const PixelView& frame) {
   const SceneParameters& scene = state.scene;
   for (Orbiter& orbiter : state.orbiters) {
     orbiter.phase += scene.s.value;

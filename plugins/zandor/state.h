@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/pixel_view.h"
 #include "visual_plugin.h"
 
 namespace zandor {
@@ -71,10 +72,7 @@ struct State {
 };
 
 // What a frame draws into.
-struct Frame {
-  uint32_t* pixels;
-  int32_t width, height, pitch;
-};
+using platform::PixelView;
 
 // The built-in pictures, the parameters at their start values and the four orbiters.
 void initialiseState(State& state);
@@ -96,22 +94,22 @@ void advanceFlash(Flash& flash);
 int32_t centralPictureIndex(const Flash& flash, const FrameData& frame);
 
 // The picture with its centre on the scene point (x, y) (y up), opaque pixels copied as they are.
-void blitMasked(const Frame& frame, const PictureRecord& picture, double x, double y);
+void blitMasked(const PixelView& frame, const PictureRecord& picture, double x, double y);
 // The same with the tint added to each channel, clamped to 0..255; the top byte is kept.
-void blitTinted(const Frame& frame, const PictureRecord& picture, double x, double y,
+void blitTinted(const PixelView& frame, const PictureRecord& picture, double x, double y,
                 const std::array<Bouncing<int32_t>, 3>& tint);
 
 // A straight line between scene points in whole pixels, top byte included.
-void drawSegment(const Frame& frame, double x1, double y1, double x2, double y2, uint32_t colour);
+void drawSegment(const PixelView& frame, double x1, double y1, double x2, double y2, uint32_t colour);
 // The closed orbit curve, its radius wobbled by the left waveform, in four turned copies.
-void drawOrbitCurve(const Frame& frame, const SceneParameters& scene, const FrameData& data);
+void drawOrbitCurve(const PixelView& frame, const SceneParameters& scene, const FrameData& data);
 uint32_t lineColour(const SceneParameters& scene);
 
 // Steps the orbiters and draws each at its two positions.
-void moveAndDrawOrbiters(State& state, const Frame& frame);
+void moveAndDrawOrbiters(State& state, const PixelView& frame);
 
 // One frame at `nowSeconds` of the calendar clock (platform::calendarSeconds: the video's time
 // in offline programs).
-void renderFrame(State& state, const Frame& frame, const FrameData& data, int64_t nowSeconds);
+void renderFrame(State& state, const PixelView& frame, const FrameData& data, int64_t nowSeconds);
 
 }  // namespace zandor

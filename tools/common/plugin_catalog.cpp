@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <strings.h>
 
+#include "catalog/plugin_find.h"
 #include "plugin_probe.h"
 
 #include "platform/app_folders.h"
@@ -12,23 +13,15 @@ namespace fs = std::filesystem;
 
 namespace tools {
 
-std::vector<PluginFile> findPluginFiles(const std::string& pluginRoot) {
-  std::vector<PluginFile> files;
-  std::error_code error;
-  for (fs::recursive_directory_iterator it(pluginRoot, error), end; !error && it != end;
-       it.increment(error)) {
-    const std::string extension = it->path().extension().string();
-    if (!it->is_regular_file(error)) continue;
-    if (strcasecmp(extension.c_str(), ".svp") != 0 && strcasecmp(extension.c_str(), ".dll") != 0)
-      continue;
-    files.push_back({fs::absolute(it->path()).string(), it->path().stem().string()});
-  }
-  std::sort(files.begin(), files.end(),
-            [](const PluginFile& a, const PluginFile& b) { return strcasecmp(a.stem.c_str(), b.stem.c_str()) < 0; });
+std::string defaultPluginRoot() { return host::pluginRoot(platform::programFolder()); }
+
+std::vector<host::PluginFile> pluginFilesByName(const std::string& pluginRoot) {
+  std::vector<host::PluginFile> files = host::listPluginFiles(pluginRoot);
+  std::stable_sort(files.begin(), files.end(), [](const host::PluginFile& a, const host::PluginFile& b) {
+    return strcasecmp(a.stem.c_str(), b.stem.c_str()) < 0;
+  });
   return files;
 }
-
-std::string defaultPluginRoot() { return platform::programFolder() + "Plugins"; }
 
 std::string displayName(const std::string& path, std::string& error) {
   // Opened in a process of its own: a file that crashes or hangs while loading is refused.
@@ -41,21 +34,15 @@ std::string displayName(const std::string& path, std::string& error) {
 std::string resolvePlugin(const std::string& nameOrPath, const std::string& pluginRoot,
                           std::string& error) {
   std::string found;
+  // A file given outright is run whatever folder it lies in (a plug-in being developed, a
+  // copy); the catalog's own path step finds only listed files.
   if (nameOrPath.find('/') != std::string::npos || fs::exists(nameOrPath)) {
     found = fs::absolute(nameOrPath).string();
+  } else if (const auto file = host::findPlugin(pluginRoot, nameOrPath)) {
+    found = *file;
   } else {
-    const auto files = findPluginFiles(pluginRoot);
-    for (const auto& file : files)
-      if (found.empty() && strcasecmp(file.stem.c_str(), nameOrPath.c_str()) == 0) found = file.path;
-    for (size_t i = 0; found.empty() && i < files.size(); ++i) {
-      std::string ignored;
-      if (strcasecmp(displayName(files[i].path, ignored).c_str(), nameOrPath.c_str()) == 0)
-        found = files[i].path;
-    }
-    if (found.empty()) {
-      error = "no plug-in named \"" + nameOrPath + "\" under " + pluginRoot;
-      return {};
-    }
+    error = "no plug-in named \"" + nameOrPath + "\" under " + pluginRoot;
+    return {};
   }
   if (displayName(found, error).empty()) return {};
   return found;

@@ -1,27 +1,28 @@
 #pragma once
-// The plug-in files of the build tree (or an installed tree): everything under Plugins/ beside
-// the program whose name ends in .svp or .dll.
+// The tools' view of the plug-in catalog (catalog/plugin_folders.h, catalog/plugin_find.h) of
+// the build tree or an installed tree: the Plugins/ folder beside the program.
 #include <string>
 #include <vector>
 
+#include "catalog/plugin_folders.h"
+
 namespace tools {
 
-struct PluginFile {
-  std::string path;  // absolute
-  std::string stem;  // file name without folder and extension
-};
+std::string defaultPluginRoot();  // <program folder>/Plugins/
 
-std::vector<PluginFile> findPluginFiles(const std::string& pluginRoot);
-std::string defaultPluginRoot();  // <program folder>/Plugins
+// The plug-in files under `pluginRoot` (as the scan lists them, none loaded), ordered by file
+// name without extension, ignoring case: the order of the tools' tables and sheets.
+std::vector<host::PluginFile> pluginFilesByName(const std::string& pluginRoot);
 
 // The display name the engine reports for a plug-in file, or an empty string and the reason when
 // it does not load or has no name (the settings dialog does not list such a plug-in). Loads the
 // plug-in without starting it.
 std::string displayName(const std::string& path, std::string& error);
 
-// A plug-in named by path, by file name without extension, or by display name (ignoring case),
-// checked by loading it once. Returns an empty string and the reason when there is none or it
-// does not load.
+// A plug-in named by path (any file, also outside the plug-in folders), else as the catalog
+// finds it under `pluginRoot` (host::findPlugin: file name without extension, then display
+// name), checked by loading it once. Returns an empty string and the reason when there is none
+// or it does not load.
 std::string resolvePlugin(const std::string& nameOrPath, const std::string& pluginRoot,
                           std::string& error);
 

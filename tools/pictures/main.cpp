@@ -4,13 +4,13 @@
 #include <filesystem>
 #include <string>
 
-#include "common/command_line.h"
+#include "platform/command_line.h"
 #include "picture_sets.h"
 #include "picture_writer.h"
 #include "sheet.h"
 
 namespace fs = std::filesystem;
-using tools::failUsage;
+using platform::failUsage;
 
 namespace {
 

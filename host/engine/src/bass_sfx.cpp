@@ -2,7 +2,6 @@
 #include "engine/bass_sfx.h"
 
 #include <strings.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -69,12 +68,6 @@ uint32_t defaultClock() {
 double millisecondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
       .count();
-}
-
-double processCpuMs() {
-  timespec now{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-  return now.tv_sec * 1000.0 + now.tv_nsec / 1e6;
 }
 
 void report(const std::string& text) {
@@ -243,10 +236,8 @@ bool BASS_SFX_PluginRender(HSFX handle, uint32_t channel, PixelSink* target) {
   }
 
   phase = std::chrono::steady_clock::now();
-  const double cpuBefore = processCpuMs();
   const int32_t drawn = descriptor.render(picture, plugin->width, plugin->height, picturePitch, &frame);
   timing.pluginMs = millisecondsSince(phase);
-  timing.pluginCpuMs = processCpuMs() - cpuBefore;
 
   phase = std::chrono::steady_clock::now();
   const bool fade = descriptor.requiredData & AllowEngineEffects;

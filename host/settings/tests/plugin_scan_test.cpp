@@ -13,7 +13,7 @@
 #include "plugin_harness.h"
 #include "plugin_probe.h"
 #include "platform/file_search.h"
-#include "settings/scan_cache.h"
+#include "catalog/scan_cache.h"
 #include "settings_fixture.h"
 
 namespace fs = std::filesystem;

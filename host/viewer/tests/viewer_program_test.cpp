@@ -11,7 +11,7 @@
 #include <sstream>
 #include <thread>
 
-#include "common/name_label.h"
+#include "platform/name_label.h"
 #include "engine/clip_source.h"
 #include "overlay_sink.h"
 #include "x_test_display.h"
@@ -120,7 +120,7 @@ class ViewerProgram : public ::testing::Test {
     const std::vector<uint32_t> pixels = grabWindow(window, geometry);
     if (pixels.size() != static_cast<size_t>(geometry.width) * geometry.height) return false;
     std::vector<uint32_t> expected(pixels.size(), 0);
-    tools::NameLabel(viewer::labelPixelHeight(geometry.height))
+    platform::text::NameLabel(viewer::labelPixelHeight(geometry.height))
         .draw(expected.data(), geometry.width, geometry.height, geometry.width, name);
     int letters = 0;
     for (size_t i = 0; i < expected.size(); ++i) {

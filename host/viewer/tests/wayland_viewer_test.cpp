@@ -10,7 +10,7 @@
 #include <sstream>
 #include <thread>
 
-#include "common/name_label.h"
+#include "platform/name_label.h"
 #include "engine/clip_source.h"
 #include "overlay_sink.h"
 #include "sway_test_display.h"
@@ -83,7 +83,7 @@ class WaylandViewer : public ::testing::Test {
   // True when every letter pixel of `name`'s label, as the viewer draws it full screen, is white.
   static bool showsName(const OutputPicture& picture, const std::string& name) {
     std::vector<uint32_t> expected(picture.pixels.size(), 0);
-    tools::NameLabel(viewer::labelPixelHeight(picture.height))
+    platform::text::NameLabel(viewer::labelPixelHeight(picture.height))
         .draw(expected.data(), picture.width, picture.height, picture.width, name);
     int letters = 0;
     for (size_t i = 0; i < expected.size(); ++i) {

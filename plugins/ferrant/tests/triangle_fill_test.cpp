@@ -40,7 +40,7 @@ TEST(TriangleFill, RightAngledTriangleMapsTexelsOneToOneAndIsClippedToThePicture
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Picture picture(width, height, 23, Untouched);
-    const Canvas canvas{picture.pixels(), width, height, picture.pitch()};
+    const PixelView canvas{picture.pixels(), width, height, picture.pitch()};
     const auto corner = [&](int x, int y) {
       return ScreenVertex{c.dx + x, c.dy + y, (c.du + x) * 65536, (c.dv + y) * 65536};
     };

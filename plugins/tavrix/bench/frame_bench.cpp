@@ -75,7 +75,7 @@ void measureFrames(int width, int height, int count, bool computing) {
   // Past the first hold: a map is in use and the next one computes (or, held, nothing does).
   for (int i = 0; i < 3; ++i) {
     FrameData frame = demoFrame(i);
-    tavrix::DrawFrame(state, pixels.data(), width, height, width, frame);
+    tavrix::renderFrame(state, pixels.data(), width, height, width, frame);
   }
   tavrix::ClickOverlay(state);
   std::vector<double> wall, cpu;
@@ -85,7 +85,7 @@ void measureFrames(int width, int height, int count, bool computing) {
     FrameData frame = demoFrame(i);
     const auto start = Clock::now();
     const double cpuStart = cpuMilliseconds();
-    tavrix::DrawFrame(state, pixels.data(), width, height, width, frame);
+    tavrix::renderFrame(state, pixels.data(), width, height, width, frame);
     cpu.push_back(cpuMilliseconds() - cpuStart);
     wall.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
   }

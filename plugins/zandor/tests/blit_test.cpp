@@ -12,7 +12,7 @@ namespace {
 
 using testing_support::Picture;
 
-Frame frameOf(Picture& picture) { return {picture.pixels(), picture.width(), picture.height(), picture.pitch()}; }
+PixelView frameOf(Picture& picture) { return {picture.pixels(), picture.width(), picture.height(), picture.pitch()}; }
 
 // Opaque means a top byte other than 0, whatever the colour: black can be opaque and a white
 // word with top byte 0 is transparent.

@@ -11,7 +11,7 @@ namespace {
 
 using testing_support::Picture;
 
-Frame frameOf(Picture& picture) { return {picture.pixels(), picture.width(), picture.height(), picture.pitch()}; }
+PixelView frameOf(Picture& picture) { return {picture.pixels(), picture.width(), picture.height(), picture.pitch()}; }
 
 std::unique_ptr<State> freshState() {
   auto state = std::make_unique<State>();

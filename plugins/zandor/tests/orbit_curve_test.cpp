@@ -12,7 +12,7 @@ namespace {
 
 using testing_support::Picture;
 
-Frame frameOf(Picture& picture) { return {picture.pixels(), picture.width(), picture.height(), picture.pitch()}; }
+PixelView frameOf(Picture& picture) { return {picture.pixels(), picture.width(), picture.height(), picture.pitch()}; }
 
 // A 21 x 11 frame: scene (x, y) is column trunc(x) + 10, row 5 - trunc(y). Each segment's pixels
 // worked out by hand from its rule (vertical, horizontal, steep, shallow).

@@ -30,8 +30,10 @@ class PixelSink {
   virtual void endFrame() = 0;
   // A sink whose destination keeps its content between frames (a window's own memory) may offer
   // it here; the engine then keeps the plug-in's picture there and the plug-in draws into it
-  // directly, so the frame reaches the sink without any copy. The memory may be written until
-  // endFrame and again after it returns (the after-effect). Default: none.
+  // directly, so a frame rendered in this process reaches the sink without any copy. The memory
+  // may be written until endFrame and again after it returns (the after-effect). Default: none.
+  // Only display::WindowSink offers memory, and the programs render their window's plug-in in a
+  // process of its own (isolation/plugin_process.h), which shows frames through beginFrame.
   virtual KeptFrame keptFrame(int /*width*/, int /*height*/) { return {}; }
 };
 

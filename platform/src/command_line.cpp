@@ -1,10 +1,10 @@
-#include "command_line.h"
+#include "platform/command_line.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
-namespace tools {
+namespace platform {
 
 bool parseNumber(const std::string& text, double& value) {
   if (text.empty()) return false;
@@ -30,4 +30,4 @@ void failUsage(const std::string& program, const std::string& message) {
   std::exit(2);
 }
 
-}  // namespace tools
+}  // namespace platform

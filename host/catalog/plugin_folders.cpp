@@ -1,7 +1,8 @@
-#include "settings/plugin_folders.h"
+#include "catalog/plugin_folders.h"
 
 #include <sys/stat.h>
 
+#include <exception>
 #include <string_view>
 
 #include <cstdio>
@@ -9,7 +10,8 @@
 #include "engine/bass_sfx.h"
 #include "platform/file_search.h"
 #include "plugin_probe.h"
-#include "settings/scan_cache.h"
+#include "catalog/scan_cache.h"
+#include "files/files_process.h"
 
 namespace host {
 
@@ -35,7 +37,7 @@ std::optional<PluginEntry> describePluginFile(const PluginFolder& folder,
   if (stat(fileName.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
   // Opened in a process of its own: a file whose loading crashes or hangs is left out and the
   // walk goes on. What a file showed is kept until it changes; a time-out only after several
-  // scans in a row (settings/scan_cache.h).
+  // scans in a row (catalog/scan_cache.h).
   const FileStamp stamp{status.st_size,
                         int64_t{status.st_mtim.tv_sec} * 1000000000 + status.st_mtim.tv_nsec};
   std::optional<isolation::PluginProbe> probe;
@@ -60,32 +62,40 @@ std::optional<PluginEntry> describePluginFile(const PluginFolder& folder,
   return PluginEntry{probe->name, probe->kind, fileName};
 }
 
-void scanPluginFolders(TFilesProcess& walker, const std::string& root,
-                       const std::function<bool(const PluginEntry&)>& listed) {
+std::vector<PluginFile> listPluginFiles(const std::string& root) {
+  std::vector<PluginFile> files;
+  TFilesProcess walker;
   const PluginFolder* current = nullptr;
-  bool ended = false;
-  PluginScanCache cache;
-  walker.FileProcessCallback = [&](TFilesProcess*, const std::string& fileName, int64_t,
-                                   bool& abort) {
-    try {
-      if (const auto entry = describePluginFile(*current, fileName, &cache)) ended = !listed(*entry);
-    } catch (...) {
-      // A file that cannot be listed is left out.
-    }
-    abort = ended;
+  walker.FileProcessCallback = [&](TFilesProcess*, const std::string& fileName, int64_t, bool&) {
+    std::string stem = fileName.substr(fileName.find_last_of('/') + 1);
+    if (const size_t dot = stem.find_last_of('.'); dot != std::string::npos) stem.erase(dot);
+    files.push_back({fileName, std::move(stem), current});
   };
   for (const PluginFolder& folder : PluginFolders) {
-    if (ended) break;
-    try {
-      current = &folder;
-      walker.Path = root + folder.subFolder;
-      walker.Criteria = folder.mask;
-      walker.Execute();
-    } catch (...) {
-      // One folder's failure does not stop the scan of the next.
-    }
+    current = &folder;
+    walker.Path = root + folder.subFolder;
+    walker.Criteria = folder.mask;
+    // A folder that cannot be read lists nothing; the next one is walked all the same.
+    walker.Execute();
   }
-  walker.FileProcessCallback = nullptr;
+  return files;
+}
+
+void scanPluginFolders(const std::string& root,
+                       const std::function<bool(const PluginEntry&)>& listed) {
+  PluginScanCache cache;
+  for (const PluginFile& file : listPluginFiles(root)) {
+    std::optional<PluginEntry> entry;
+    try {
+      entry = describePluginFile(*file.folder, file.path, &cache);
+    } catch (const std::exception& failure) {
+      // Out of memory, or no process or pipe for the probe: this file is left out, the scan
+      // goes on.
+      std::fprintf(stderr, "ssKelvara: plug-in file %s left out: %s\n", file.path.c_str(),
+                   failure.what());
+    }
+    if (entry && !listed(*entry)) break;
+  }
   if (!cache.save())
     std::fprintf(stderr, "ssKelvara: cannot write the plug-in list cache %s\n",
                  PluginScanCache::defaultFile().c_str());

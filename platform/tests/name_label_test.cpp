@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "common/name_label.h"
+#include "platform/name_label.h"
 
 namespace {
 
@@ -43,7 +43,7 @@ struct Picture {
 };
 
 TEST(NameLabel, WhiteLettersInADarkOutlineOnABackdropInTheBottomLeftCorner) {
-  const tools::NameLabel label(15);
+  const platform::text::NameLabel label(15);
   struct Case {
     uint32_t background, backdrop, outline;
   };
@@ -94,7 +94,7 @@ TEST(NameLabel, WhiteLettersInADarkOutlineOnABackdropInTheBottomLeftCorner) {
 }
 
 TEST(NameLabel, StaysInsideSmallPicturesAndCutsLongNames) {
-  const tools::NameLabel label(22);
+  const platform::text::NameLabel label(22);
   // A long name, and one that starts with a combining mark: its ink reaches left of the pen, to
   // the edge of the label's backdrop.
   const std::string names[] = {std::string(500, 'W'), "\xCD\xA1j\xC3\x85\xC7\xBAy"};

@@ -1,14 +1,14 @@
 #pragma once
 // A name written over a picture, legible on any content: white letters with a dark outline on a
-// darkened, round-cornered backdrop in the bottom-left corner. Used by the demo for the plug-ins'
-// names on the contact sheet and the video.
+// darkened, round-cornered backdrop in the bottom-left corner. Used for the plug-ins' names by the
+// demo (contact sheet and video) and by the viewer's overlay.
 #include <cstdint>
 #include <memory>
 #include <string_view>
 
 #include "platform/text_mask.h"
 
-namespace tools {
+namespace platform::text {
 
 class NameLabel {
  public:
@@ -29,4 +29,4 @@ class NameLabel {
   int margin_ = 1;   // distance of the backdrop from the picture's left and bottom edges
 };
 
-}  // namespace tools
+}  // namespace platform::text

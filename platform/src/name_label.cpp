@@ -1,9 +1,9 @@
-#include "name_label.h"
+#include "platform/name_label.h"
 
 #include <algorithm>
 #include <vector>
 
-namespace tools {
+namespace platform::text {
 namespace {
 
 // What the label does to each pixel of its box.
@@ -70,4 +70,4 @@ void NameLabel::draw(uint32_t* pixels, int width, int height, int pitch, std::st
   }
 }
 
-}  // namespace tools
+}  // namespace platform::text

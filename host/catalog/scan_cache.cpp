@@ -1,4 +1,4 @@
-#include "settings/scan_cache.h"
+#include "catalog/scan_cache.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

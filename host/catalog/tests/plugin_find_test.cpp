@@ -1,10 +1,11 @@
-// ssKelvara --plugin NAME: which plug-in file a name on the command line stands for.
-#include "plugin_choice.h"
+// --plugin NAME in every program: which plug-in file a name on the command line stands for.
+#include "catalog/plugin_find.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -14,7 +15,7 @@ std::string testPlugin(const std::string& name) {
   return std::string(TEST_PLUGIN_DIR) + "/" + name + "/" + name + ".svp";
 }
 
-TEST(PluginChoice, ByFileNameOrDisplayNameIgnoringCase) {
+TEST(FindPlugin, ByPathThenFileNameThenDisplayNameIgnoringCase) {
   const fs::path root = fs::temp_directory_path() / ("kelvara-choice-" + std::to_string(getpid()));
   fs::create_directories(root / "Sonique Plugins" / "Deep");
   fs::create_directories(root / "BassBox Plugins");
@@ -25,7 +26,7 @@ TEST(PluginChoice, ByFileNameOrDisplayNameIgnoringCase) {
   fs::copy_file(testPlugin("named_alpha"), root / "Sonique Plugins" / "Unlisted.txt");
   const std::string base = root.string() + "/";
   struct Case {
-    const char* name;
+    std::string name;
     std::string file;  // empty: none
   };
   const Case cases[] = {
@@ -37,10 +38,21 @@ TEST(PluginChoice, ByFileNameOrDisplayNameIgnoringCase) {
       {"Unlisted", ""},  // not a plug-in file of the scan
       {"Delta", ""},
       {"", ""},
+      // A path names the listed file there, written in any way that leads to it.
+      {base + "Sonique Plugins/Deep/Second.svp", base + "Sonique Plugins/Deep/Second.svp"},
+      {base + "Sonique Plugins/Deep/../Alpha.svp", base + "Sonique Plugins/Alpha.svp"},
+      {base + "Sonique Plugins/Unlisted.txt", ""},
+      {base + "Sonique Plugins/Missing.svp", ""},
   };
+  std::vector<host::PluginEntry> scanned;
+  host::scanPluginFolders(base, [&](const host::PluginEntry& plugin) {
+    scanned.push_back(plugin);
+    return true;
+  });
   for (const Case& c : cases) {
-    const auto found = host::findPluginFile(base, c.name);
-    EXPECT_EQ(found.value_or(""), c.file) << c.name;
+    EXPECT_EQ(host::findPlugin(base, c.name).value_or(""), c.file) << c.name;
+    // The same answer from a scan already made.
+    EXPECT_EQ(host::findPlugin(scanned, c.name).value_or(""), c.file) << c.name;
   }
   fs::remove_all(root);
 }

@@ -1,8 +1,8 @@
 #pragma once
-// Small helpers the tools share for their options.
+// Small helpers the programs share for their command-line options.
 #include <string>
 
-namespace tools {
+namespace platform {
 
 // "1920x1080" -> width, height; false unless both are 1..16384.
 bool parseSize(const std::string& text, int& width, int& height);
@@ -12,4 +12,4 @@ bool parseNumber(const std::string& text, double& value);
 // Prints "<program>: <message>" on stderr and exits with status 2.
 [[noreturn]] void failUsage(const std::string& program, const std::string& message);
 
-}  // namespace tools
+}  // namespace platform

@@ -1,19 +1,17 @@
 #pragma once
-// The plug-in folders beside the program and how a file in them is listed: the scan that fills
-// the settings dialog's plug-in list and that the saver walks when it looks for the stored
-// plug-in by name.
+// The plug-in catalog: the plug-in folders beside the program, the files in them, and the scan
+// that lists them with their names. The settings dialog fills its plug-in list from the scan;
+// the saver, the viewer and the tools find plug-ins in the same folders (catalog/plugin_find.h).
 //
 // Everything runs on the caller's thread. Files other than Winamp-kind ones are opened through
 // the plug-in engine in a process of their own (isolation/plugin_probe.h), so that a file that
 // crashes or hangs while loading is only left out; what each file showed is cached
-// (settings/scan_cache.h).
+// (catalog/scan_cache.h).
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "files/files_process.h"
 
 namespace host {
 
@@ -45,11 +43,22 @@ std::optional<PluginEntry> describePluginFile(const PluginFolder& folder,
                                               const std::string& fileName,
                                               PluginScanCache* cache = nullptr);
 
-// The scan: walks the folders under `root` in order with `walker` (sub-folders before a folder's
-// own files) and hands every listed plug-in to `listed`, which returns false to end the scan
-// there. One folder's failure does not stop the scan of the next. Reads and updates the scan
-// cache.
-void scanPluginFolders(TFilesProcess& walker, const std::string& root,
+// A file the scan opens, before it is opened.
+struct PluginFile {
+  std::string path;  // root + sub-folder + '/' + ...
+  std::string stem;  // file name without folder and last extension
+  const PluginFolder* folder = nullptr;
+};
+
+// The files under `root` (ending in '/') that match their folder's mask, in scan order: the
+// folders in PluginFolders order, each with its sub-folders (depth first) before its own files.
+// Loads nothing. A folder that cannot be read lists nothing.
+std::vector<PluginFile> listPluginFiles(const std::string& root);
+
+// The scan: describes the files of listPluginFiles in order and hands every listed plug-in to
+// `listed`, which returns false to end the scan there. A file that cannot be described is left
+// out and the scan goes on. Reads and updates the scan cache.
+void scanPluginFolders(const std::string& root,
                        const std::function<bool(const PluginEntry&)>& listed);
 
 // The folder whose scan lists `fileName`: a path under root + sub-folder + '/' with no empty,
