@@ -23,6 +23,7 @@
 #include "engine/frame_timing.h"
 #include "engine/level_normaliser.h"
 #include "forked_child.h"
+#include "platform/clocks.h"
 #include "plugin_probe.h"
 #include "plugin_process.h"
 
@@ -55,6 +56,9 @@ bool measurePlugin(const tools::RenderJob& job, std::vector<double>& times, std:
     return false;
   }
   auto child = isolation::ForkedChild::start([&](int socket) {
+    // Motion follows the video's time as in a render, but a plug-in's budget of counter time
+    // runs out within a frame as it does live: what is measured is what a viewer sees.
+    platform::letCounterRunWithinFrames(true);
     std::string failure;
     const bool ok = tools::renderOffline(job, [&](const uint32_t*, int, int, std::string&) {
       Report frame;

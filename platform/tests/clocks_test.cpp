@@ -95,6 +95,49 @@ TEST(FrameClockTest, ClearedThePluginReadsTheSystemClocksAgain) {
   EXPECT_GE(static_cast<int64_t>(plugin.calendar), static_cast<uint32_t>(calendarBefore));
 }
 
+// Reads the probe plug-in's counter (microseconds, low 32 bits) as a difference from `base`,
+// which is a program reading.
+int64_t pluginMicrosecondsAfter(ClockProbe& probe, int64_t baseNanoseconds) {
+  return static_cast<int32_t>(probe.read().microseconds - static_cast<uint32_t>(baseNanoseconds / 1000));
+}
+
+TEST(FrameClockTest, ABenchsCounterRunsWithinAFrameAndNeverBackwards) {
+  ClockProbe probe;
+  ASSERT_TRUE(probe.loaded()) << dlerror();
+  constexpr int64_t Start = platform::FrameClockStartNanoseconds;
+  constexpr int64_t FrameNs = 33'333'333;
+  platform::letCounterRunWithinFrames(true);
+  ASSERT_TRUE(platform::setFrameTime(FrameNs));
+  EXPECT_TRUE(platform::counterRunsWithinFrame());
+  const int64_t first = platform::performanceCounter();
+  EXPECT_GE(first, Start + FrameNs);
+  EXPECT_GE(pluginMicrosecondsAfter(probe, first), 0) << "the plug-in's copy reads the same counter";
+  // Work longer than a frame: the counter runs, the other clocks keep the frame time.
+  int64_t now = first;
+  while (now < first + 2 * FrameNs) now = platform::performanceCounter();
+  EXPECT_EQ(platform::tickCount(), static_cast<uint32_t>((Start + FrameNs) / 1'000'000));
+  EXPECT_EQ(probe.read().tick, static_cast<uint32_t>((Start + FrameNs) / 1'000'000));
+  EXPECT_GE(pluginMicrosecondsAfter(probe, now), 0);
+  // The next frame's time is behind what the counter showed: it goes on from there.
+  ASSERT_TRUE(platform::setFrameTime(2 * FrameNs));
+  const int64_t next = platform::performanceCounter();
+  EXPECT_GE(next, now);
+  EXPECT_EQ(platform::tickCount(), static_cast<uint32_t>((Start + 2 * FrameNs) / 1'000'000));
+  // A frame far ahead starts at its own time.
+  ASSERT_TRUE(platform::setFrameTime(600 * FrameNs));
+  const int64_t later = platform::performanceCounter();
+  EXPECT_GE(later, Start + 600 * FrameNs);
+  EXPECT_LT(later, Start + 600 * FrameNs + 60'000'000'000) << "a minute of slack on a busy machine";
+  // Off again (as in a render): the counter stands still at the frame time.
+  platform::letCounterRunWithinFrames(false);
+  ASSERT_TRUE(platform::setFrameTime(FrameNs));
+  EXPECT_FALSE(platform::counterRunsWithinFrame());
+  EXPECT_EQ(platform::performanceCounter(), Start + FrameNs);
+  EXPECT_EQ(probe.read().microseconds, static_cast<uint32_t>((Start + FrameNs) / 1000));
+  platform::clearFrameTime();
+  EXPECT_FALSE(platform::counterRunsWithinFrame());
+}
+
 TEST(FrameClockTest, FrameTimeIsTheFrameIndexOverTheRate) {
   struct Case {
     int64_t index;

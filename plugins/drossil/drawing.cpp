@@ -13,6 +13,7 @@ namespace drossil {
 namespace {
 
 constexpr int MinimumBandRows = 32;
+constexpr int StripesPerThread = 8;
 
 uint32_t pack(int32_t r, int32_t g, int32_t b) {
   return static_cast<uint32_t>(std::min(r, 255) << 16 | std::min(g, 255) << 8 | std::min(b, 255));
@@ -93,11 +94,26 @@ void drawParticles(State& state, uint32_t* pixels, int32_t width, int32_t height
     p.px = x;
     p.py = y;
   }
-  platform::forEachRowBand(height, platform::processorCount(), MinimumBandRows, [&](int32_t first, int32_t end) {
-    for (int32_t row = first; row < end; ++row)
-      std::fill_n(pixels + static_cast<ptrdiff_t>(row) * pitch, width, 0u);
+  stampPicture(stamps, pixels, width, height, pitch, platform::processorCount());
+}
+
+void stampPicture(const std::vector<Stamp>& stamps, uint32_t* pixels, int32_t width, int32_t height,
+                  int32_t pitch, int threads) {
+  // The particles crowd where they fall, so halves of the picture are not equal work: each
+  // thread takes every threads-th stripe of rows instead, a few stripes each. A stamp across
+  // two stripes is set up twice; stripes much taller than a stamp keep that rare.
+  threads = std::max(1, std::min(threads, height / MinimumBandRows));
+  const int32_t stripeRows = std::max(MinimumBandRows, height / (threads * StripesPerThread));
+  const int32_t stripes = (height + stripeRows - 1) / stripeRows;
+  platform::forEachRowBand(threads, threads, 1, [&](int32_t firstThread, int32_t endThread) {
     StampScratch scratch;
-    for (const Stamp& stamp : stamps) applyStamp(stamp, pixels, pitch, first, end, scratch);
+    for (int32_t thread = firstThread; thread < endThread; ++thread)
+      for (int32_t stripe = thread; stripe < stripes; stripe += threads) {
+        const int32_t first = stripe * stripeRows, end = std::min(height, first + stripeRows);
+        for (int32_t row = first; row < end; ++row)
+          std::fill_n(pixels + static_cast<ptrdiff_t>(row) * pitch, width, 0u);
+        for (const Stamp& stamp : stamps) applyStamp(stamp, pixels, pitch, first, end, scratch);
+      }
   });
 }
 

@@ -7,6 +7,7 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#include <tmmintrin.h>
 #endif
 
 namespace drossil {
@@ -61,12 +62,13 @@ inline void spreadTexels(__m128i t, __m128i& pixels01, __m128i& pixels23, __m128
 #endif
 
 // Glow: every byte + colour byte x texel / 256, held at 255.
-void addRow(uint32_t* out, int32_t columns, const uint8_t* texels, const int32_t* index, uint32_t colour) {
+void addRow(uint32_t* out, int32_t columns, const uint8_t* texels, const int32_t* index, uint32_t colour,
+            bool vector) {
   int32_t n = 0;
 #if defined(__SSE2__)
   const __m128i zero = _mm_setzero_si128();
   const __m128i colourLanes = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int32_t>(colour)), zero);
-  for (; n + 8 <= columns; n += 8) {
+  for (; vector && n + 8 <= columns; n += 8) {
     __m128i t01, t23, t45, t67;
     spreadTexels(gatherTexels(texels, index + n), t01, t23, t45, t67);
     // colour x texel < 65536 in every lane; >> 8 is the division by 256.
@@ -86,12 +88,12 @@ void addRow(uint32_t* out, int32_t columns, const uint8_t* texels, const int32_t
 }
 
 // Shadow: red, green and blue x texel / 256; the top byte becomes 0.
-void multiplyRow(uint32_t* out, int32_t columns, const uint8_t* texels, const int32_t* index) {
+void multiplyRow(uint32_t* out, int32_t columns, const uint8_t* texels, const int32_t* index, bool vector) {
   int32_t n = 0;
 #if defined(__SSE2__)
   const __m128i zero = _mm_setzero_si128();
   const __m128i colourOnly = _mm_setr_epi16(-1, -1, -1, 0, -1, -1, -1, 0);
-  for (; n + 8 <= columns; n += 8) {
+  for (; vector && n + 8 <= columns; n += 8) {
     __m128i t01, t23, t45, t67;
     spreadTexels(gatherTexels(texels, index + n), t01, t23, t45, t67);
     auto* at = reinterpret_cast<__m128i*>(out + n);
@@ -107,6 +109,111 @@ void multiplyRow(uint32_t* out, int32_t columns, const uint8_t* texels, const in
 #endif
   for (; n < columns; ++n) out[n] = scaled(out[n], texels[index[n]]);
 }
+
+#if defined(__SSE2__)
+constexpr int32_t ShuffleReach = 16;  // texels one unaligned load brings
+constexpr uint8_t ZeroByte = 0x80;    // a shuffle index that gives 0
+
+// The shuffles of every whole eight columns of the stamp (see ShuffleChunk).
+void planShuffles(const std::vector<int32_t>& texelColumn, std::vector<ShuffleChunk>& chunks) {
+  const size_t whole = texelColumn.size() / 8;
+  chunks.resize(whole);
+  for (size_t c = 0; c < whole; ++c) {
+    const int32_t* index = &texelColumn[c * 8];
+    ShuffleChunk& chunk = chunks[c];
+    // The load stays inside the texel row: it starts at most 16 before the row's end.
+    chunk.base = std::min(index[0], Sprites::Side - ShuffleReach);
+    bool fits = index[7] - chunk.base < ShuffleReach;
+    for (int k = 1; k < 8; ++k) fits = fits && index[k] >= index[k - 1];
+    if (!fits) {
+      chunk.base = -1;
+      continue;
+    }
+    for (int k = 0; k < 8; ++k) {
+      uint8_t* lanes = &chunk.pairs[k / 2][k % 2 * 8];
+      const auto offset = static_cast<uint8_t>(index[k] - chunk.base);
+      const uint8_t pixel[8] = {offset, ZeroByte, offset, ZeroByte, offset, ZeroByte, ZeroByte, ZeroByte};
+      std::copy_n(pixel, 8, lanes);
+    }
+  }
+}
+
+// The texels of eight columns in 16-bit lanes as spreadTexels gives them, the top byte's lanes
+// 0 (ignored by the glow, whose colour has a top byte of 0; wanted by the shadow).
+__attribute__((target("ssse3"))) inline void shuffledTexels(const uint8_t* texels, const int32_t* index,
+                                                             const ShuffleChunk& chunk, __m128i& t01,
+                                                             __m128i& t23, __m128i& t45, __m128i& t67) {
+  if (chunk.base < 0) {
+    spreadTexels(gatherTexels(texels, index), t01, t23, t45, t67);
+    const __m128i colourOnly = _mm_setr_epi16(-1, -1, -1, 0, -1, -1, -1, 0);
+    t01 = _mm_and_si128(t01, colourOnly);
+    t23 = _mm_and_si128(t23, colourOnly);
+    t45 = _mm_and_si128(t45, colourOnly);
+    t67 = _mm_and_si128(t67, colourOnly);
+    return;
+  }
+  const __m128i row = _mm_loadu_si128(reinterpret_cast<const __m128i*>(texels + chunk.base));
+  const auto* pairs = reinterpret_cast<const __m128i*>(chunk.pairs);
+  t01 = _mm_shuffle_epi8(row, _mm_load_si128(pairs));
+  t23 = _mm_shuffle_epi8(row, _mm_load_si128(pairs + 1));
+  t45 = _mm_shuffle_epi8(row, _mm_load_si128(pairs + 2));
+  t67 = _mm_shuffle_epi8(row, _mm_load_si128(pairs + 3));
+}
+
+// addRow over columns first .. end - 1 of a stamp row that starts at `out`: whole eight columns
+// from the one holding `first`. Columns before `first` in that eight get texels of 0 there (the
+// glow outside its lit run), which add nothing.
+__attribute__((target("ssse3"))) void addRowShuffled(uint32_t* out, int32_t first, int32_t end,
+                                                     const uint8_t* texels, const int32_t* index,
+                                                     const std::vector<ShuffleChunk>& chunks,
+                                                     uint32_t colour) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i colourLanes = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int32_t>(colour)), zero);
+  int32_t n = first & ~7;
+  for (; n < end && static_cast<size_t>(n / 8) < chunks.size(); n += 8) {
+    __m128i t01, t23, t45, t67;
+    shuffledTexels(texels, index + n, chunks[n / 8], t01, t23, t45, t67);
+    const __m128i low = _mm_packus_epi16(_mm_srli_epi16(_mm_mullo_epi16(colourLanes, t01), 8),
+                                         _mm_srli_epi16(_mm_mullo_epi16(colourLanes, t23), 8));
+    const __m128i high = _mm_packus_epi16(_mm_srli_epi16(_mm_mullo_epi16(colourLanes, t45), 8),
+                                          _mm_srli_epi16(_mm_mullo_epi16(colourLanes, t67), 8));
+    auto* at = reinterpret_cast<__m128i*>(out + n);
+    _mm_storeu_si128(at, _mm_adds_epu8(_mm_loadu_si128(at), low));
+    _mm_storeu_si128(at + 1, _mm_adds_epu8(_mm_loadu_si128(at + 1), high));
+  }
+  for (n = std::max(n, first); n < end; ++n) out[n] = addSaturated(out[n], scaled(colour, texels[index[n]]));
+}
+
+__attribute__((target("ssse3"))) void multiplyRowShuffled(uint32_t* out, int32_t columns, const uint8_t* texels,
+                                                          const int32_t* index,
+                                                          const std::vector<ShuffleChunk>& chunks) {
+  const __m128i zero = _mm_setzero_si128();
+  int32_t n = 0;
+  for (; static_cast<size_t>(n / 8) < chunks.size(); n += 8) {
+    __m128i t01, t23, t45, t67;
+    shuffledTexels(texels, index + n, chunks[n / 8], t01, t23, t45, t67);
+    auto* at = reinterpret_cast<__m128i*>(out + n);
+    const __m128i first = _mm_loadu_si128(at), second = _mm_loadu_si128(at + 1);
+    const auto times = [](__m128i bytes, __m128i t) { return _mm_srli_epi16(_mm_mullo_epi16(bytes, t), 8); };
+    _mm_storeu_si128(at, _mm_packus_epi16(times(_mm_unpacklo_epi8(first, zero), t01),
+                                          times(_mm_unpackhi_epi8(first, zero), t23)));
+    _mm_storeu_si128(at + 1, _mm_packus_epi16(times(_mm_unpacklo_epi8(second, zero), t45),
+                                              times(_mm_unpackhi_epi8(second, zero), t67)));
+  }
+  for (; n < columns; ++n) out[n] = scaled(out[n], texels[index[n]]);
+}
+#endif
+
+StampCode bestStampCode() {
+#if defined(__SSE2__)
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("ssse3") ? StampCode::Ssse3 : StampCode::Sse2;
+#else
+  return StampCode::Plain;
+#endif
+}
+
+StampCode activeCode = bestStampCode();
 
 }  // namespace
 
@@ -153,6 +260,16 @@ bool planStamp(float x, float y, float size, int32_t width, int32_t height, Stam
   return true;
 }
 
+bool stampCodeAvailable(StampCode code) {
+  return code == StampCode::Plain || code <= bestStampCode();
+}
+
+bool useStampCode(StampCode code) {
+  if (!stampCodeAvailable(code)) return false;
+  activeCode = code;
+  return true;
+}
+
 void applyStamp(const Stamp& stamp, uint32_t* pixels, int32_t pitch, int32_t firstRow, int32_t endRow,
                 StampScratch& scratch) {
   const int32_t top = std::max(stamp.firstRow, firstRow), bottom = std::min(stamp.lastRow, endRow - 1);
@@ -169,6 +286,27 @@ void applyStamp(const Stamp& stamp, uint32_t* pixels, int32_t pitch, int32_t fir
   }
   runStart.push_back(columns);
   const Sprites& sprites = *stamp.sprites;
+  // Every glow row looks up where its lit run starts and ends in each rising stretch: a table
+  // of those columns, worked out once for the stamp, spares a search per row.
+  constexpr int32_t Reach = Sprites::Side + 1;
+  const size_t stretches = runStart.size() - 1;
+  std::vector<int32_t>& reaches = scratch.reaches;
+  if (stamp.adds) {
+    reaches.resize(stretches * Reach);
+    for (size_t r = 0; r < stretches; ++r) {
+      int32_t n = runStart[r];
+      for (int32_t t = 0; t < Reach; ++t) {
+        while (n < runStart[r + 1] && texelColumn[n] < t) ++n;
+        reaches[r * Reach + t] = n;
+      }
+    }
+  }
+  const StampCode code = activeCode;
+#if defined(__SSE2__)
+  // The shuffles are worked out once for all rows of the stamp.
+  if (code == StampCode::Ssse3) planShuffles(texelColumn, scratch.chunks);
+#endif
+  const bool vector = code != StampCode::Plain;
 
   for (int32_t row = top; row <= bottom; ++row) {
     const int64_t v = stamp.v + (row - stamp.firstRow) * stamp.vStep;
@@ -176,17 +314,37 @@ void applyStamp(const Stamp& stamp, uint32_t* pixels, int32_t pitch, int32_t fir
     uint32_t* out = pixels + static_cast<ptrdiff_t>(row) * pitch + stamp.firstColumn;
     const int32_t* index = texelColumn.data();
     if (!stamp.adds) {
-      multiplyRow(out, columns, &sprites.shadow[texelRow * Sprites::Side], index);
+      const uint8_t* texels = &sprites.shadow[texelRow * Sprites::Side];
+#if defined(__SSE2__)
+      if (code == StampCode::Ssse3) {
+        multiplyRowShuffled(out, columns, texels, index, scratch.chunks);
+        continue;
+      }
+#endif
+      multiplyRow(out, columns, texels, index, vector);
       continue;
     }
     // The glow adds nothing where its texels are 0: only the lit run of each rising stretch.
     const int32_t lit = sprites.litFirst[texelRow], litEnd = sprites.litLast[texelRow] + 1;
     if (lit >= litEnd) continue;
-    for (size_t r = 0; r + 1 < runStart.size(); ++r) {
-      const int32_t* first = std::lower_bound(index + runStart[r], index + runStart[r + 1], lit);
-      const int32_t* end = std::lower_bound(first, index + runStart[r + 1], litEnd);
-      const auto n = static_cast<int32_t>(first - index);
-      addRow(out + n, static_cast<int32_t>(end - first), &sprites.glow[texelRow * Sprites::Side], first, stamp.colour);
+    const uint8_t* texels = &sprites.glow[texelRow * Sprites::Side];
+#if defined(__SSE2__)
+    if (code == StampCode::Ssse3) {
+      // One pass from the first lit column to the last: the dark ones between add nothing.
+      int32_t first = columns, end = 0;
+      for (size_t r = 0; r < stretches; ++r) {
+        const int32_t from = reaches[r * Reach + lit], to = reaches[r * Reach + litEnd];
+        if (from == to) continue;
+        first = std::min(first, from);
+        end = std::max(end, to);
+      }
+      if (first < end) addRowShuffled(out, first, end, texels, index, scratch.chunks, stamp.colour);
+      continue;
+    }
+#endif
+    for (size_t r = 0; r < stretches; ++r) {
+      const int32_t first = reaches[r * Reach + lit], end = reaches[r * Reach + litEnd];
+      addRow(out + first, end - first, texels, index + first, stamp.colour, vector);
     }
   }
 }

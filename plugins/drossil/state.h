@@ -105,5 +105,9 @@ void buildSprites(Sprites& sprites);
 // Clears the picture and draws every particle far to near (shadow, then the glow trail); moves
 // each particle's screen point.
 void drawParticles(State& state, uint32_t* pixels, int32_t width, int32_t height, int32_t pitch);
+// Clears the picture and applies the stamps in order, rows in bands over `threads` threads. The
+// picture is the same for any thread count.
+void stampPicture(const std::vector<Stamp>& stamps, uint32_t* pixels, int32_t width, int32_t height,
+                  int32_t pitch, int threads);
 
 }  // namespace drossil

@@ -71,8 +71,9 @@ bool builtForCurrentState(const MapJob& job, const FigureEngine& e) {
 void FigureEngine::collectRebuild() {
   // Rendering at the video's time (the frame clock is set), the frame that would take the new
   // maps waits for them: when they arrive must not depend on how fast the thread ran. Live, a
-  // rebuild never stalls a frame.
-  if (platform::frameTime()) {
+  // rebuild never stalls a frame; nor when the counter runs within frames (a benchmark, which
+  // measures what a viewer sees).
+  if (platform::frameTime() && !platform::counterRunsWithinFrame()) {
     finishRebuild();
     return;
   }

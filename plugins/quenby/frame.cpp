@@ -39,7 +39,7 @@ bool renderFrame(State& state, uint32_t* pixels, int32_t width, int32_t height, 
     state.polarTable.shrink_to_fit();
     state.hasTable = false;
     try {
-      state.polarTable = buildPolarTable(width, height, state.settings.zoom);
+      state.polarTable = buildPolarTable(width, height, state.settings.zoom, platform::processorCount());
     } catch (const std::bad_alloc&) {
       return false;
     }

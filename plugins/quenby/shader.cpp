@@ -3,8 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/row_bands.h"
+
 namespace quenby {
 namespace {
+
+// Rows of the polar table below which a second thread costs more than it saves.
+constexpr int MinimumPolarRows = 16;
 
 // First and one-past-last bin of the low, middle and high bands.
 constexpr int BandBounds[3][2] = {{0, 128}, {64, 192}, {128, 256}};
@@ -75,20 +80,24 @@ void updateShaderParameters(ShaderParameters& parameters, const BandLevels& band
   parameters.armsFactor = halfArms;
 }
 
-PolarTable buildPolarTable(int32_t width, int32_t height, float zoom) {
+PolarTable buildPolarTable(int32_t width, int32_t height, float zoom, int threads) {
   PolarTable table(static_cast<size_t>(width) * static_cast<size_t>(height));
-  size_t at = 0;
-  for (int32_t row = 0; row < height; ++row) {
-    const int32_t dy = row - height / 2;
-    for (int32_t column = 0; column < width; ++column) {
-      const int32_t dx = column - width / 2;
-      // Exact in a float up to 4096 x 4096 pixels; mirrored pixels always share it bit for bit,
-      // which the row shader relies on.
-      const float squared = static_cast<float>(static_cast<int64_t>(dx) * dx + static_cast<int64_t>(dy) * dy);
-      table[at++] = {std::sqrt(squared) * zoom,
-                     std::atan2(static_cast<float>(dx), static_cast<float>(dy))};
+  // A square root and an arc tangent for each pixel: at 3840 x 2160 the first picture waits for
+  // 8 million of them, so the rows are shared out. Each pixel's values depend on it alone.
+  platform::forEachRowBand(height, threads, MinimumPolarRows, [&](int32_t firstRow, int32_t endRow) {
+    size_t at = static_cast<size_t>(firstRow) * static_cast<size_t>(width);
+    for (int32_t row = firstRow; row < endRow; ++row) {
+      const int32_t dy = row - height / 2;
+      for (int32_t column = 0; column < width; ++column) {
+        const int32_t dx = column - width / 2;
+        // Exact in a float up to 4096 x 4096 pixels; mirrored pixels always share it bit for
+        // bit, which the row shader relies on.
+        const float squared = static_cast<float>(static_cast<int64_t>(dx) * dx + static_cast<int64_t>(dy) * dy);
+        table[at++] = {std::sqrt(squared) * zoom,
+                       std::atan2(static_cast<float>(dx), static_cast<float>(dy))};
+      }
     }
-  }
+  });
   return table;
 }
 

@@ -54,7 +54,8 @@ struct PolarPoint {
   float angle;
 };
 using PolarTable = std::vector<PolarPoint>;
-PolarTable buildPolarTable(int32_t width, int32_t height, float zoom);
+// Rows are shared out over `threads` threads; the table is the same for any count.
+PolarTable buildPolarTable(int32_t width, int32_t height, float zoom, int threads = 1);
 
 // The 2 x 2 ordered dither: +0.25 where row and column parity agree, -0.25 where they differ.
 double ditherOffset(int32_t row, int32_t column);

@@ -6,7 +6,7 @@
 // offline (render, demo, bench, previews) sets the frame clock instead: every clock below then
 // shows the time of the frame being drawn, counted from a fixed starting value, so that what a
 // plug-in draws (motion, phases, seeds taken from the clock) follows the frames, not the speed of
-// the machine. Within a frame the frame clock stands still.
+// the machine. Within a frame the frame clock stands still (but see letCounterRunWithinFrames).
 //
 // Each plug-in library carries its own copy of this code, so the frame clock cannot be a plain
 // variable: it is one block that the driving program exports under a C name (every executable
@@ -39,6 +39,17 @@ inline constexpr int64_t FrameClockStartCalendarSeconds = 1'000'000'000;
 bool setFrameTime(int64_t nanoseconds);
 // Back to the system's clocks.
 void clearFrameTime();
+// For a program that measures how long plug-ins take (kelvara-bench): from the next
+// setFrameTime on, the performance counter no longer stands still within a frame but runs with
+// the system's time from the frame's time on (never backwards: after a frame that ran past the
+// next frame's time it goes on from where it was). A plug-in that spends a budget of counter
+// time in a frame then does the work it would do live; the tick count, the multimedia clock and
+// the calendar still show the frame time. Renders leave it off: with it, pictures depend on the
+// machine's speed.
+void letCounterRunWithinFrames(bool runs);
+// True while the frame clock is set and the performance counter runs within frames: the
+// pictures are not meant to be reproducible, so a plug-in should behave as it does live.
+bool counterRunsWithinFrame();
 // The frame clock's time when it is set, to pass on with a frame to a forked child.
 std::optional<int64_t> frameTime();
 

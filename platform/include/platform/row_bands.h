@@ -1,6 +1,8 @@
 #pragma once
 // Spreads the rows of a picture over threads. Each band of rows is worked by one thread and the
 // call returns when all are done, so a picture comes out the same for any thread count.
+#include <sched.h>
+
 #include <algorithm>
 #include <system_error>
 #include <thread>
@@ -8,9 +10,22 @@
 
 namespace platform {
 
-// The machine's processor count, at least 1.
+// The processors the calling thread may run on (its affinity mask, as `taskset` sets it), at
+// least 1; the machine's count when the mask cannot be read. Read afresh on every call.
+inline int allowedProcessorCount() {
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
+    const int count = CPU_COUNT(&allowed);
+    if (count > 0) return count;
+  }
+  return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
+
+// The processors this program may run on, read once: more threads than that only wait for
+// each other.
 inline int processorCount() {
-  static const int count = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  static const int count = allowedProcessorCount();
   return count;
 }
 

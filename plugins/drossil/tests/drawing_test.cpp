@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "plugin_harness.h"
 #include "sprites.h"
@@ -101,34 +102,98 @@ void referenceStamp(const drossil::Stamp& s, Picture& picture) {
     }
 }
 
-TEST(DrossilDrawing, StampsAddAndDarkenByteByByte) {
-  static drossil::Sprites sprites;
-  drossil::buildSprites(sprites);
+const char* codeName(drossil::StampCode code) {
+  switch (code) {
+    case drossil::StampCode::Plain: return "plain";
+    case drossil::StampCode::Sse2: return "SSE2";
+    default: return "SSSE3";
+  }
+}
+
+// The texel walks of every code the processor runs; the best one again afterwards.
+template <typename Check>
+void forEveryStampCode(const Check& check) {
+  using drossil::StampCode;
+  StampCode best = StampCode::Plain;
+  for (StampCode code : {StampCode::Plain, StampCode::Sse2, StampCode::Ssse3}) {
+    if (!drossil::useStampCode(code)) continue;
+    best = code;
+    SCOPED_TRACE(codeName(code));
+    check();
+  }
+  drossil::useStampCode(best);
+}
+
+// A random stamp of the picture (false when it covers nothing), glow or shadow by turns.
+struct RandomStamps {
   uint32_t seed = 11;
-  const auto next = [&] { return (seed = seed * 1664525u + 1013904223u) >> 8; };
-  for (int round = 0; round < 200; ++round) {
-    Picture picture(61, 37, 64), expected(61, 37, 64);
-    for (int y = 0; y < 37; ++y)
-      for (int x = 0; x < 61; ++x) {
-        const uint32_t value = next() * 257u;  // all four bytes, bright ones too
-        picture.set(x, y, value);
-        expected.set(x, y, value);
-      }
-    drossil::Stamp stamp{};
+  uint32_t next() { return (seed = seed * 1664525u + 1013904223u) >> 8; }
+  bool plan(int round, int width, int height, const drossil::Sprites& sprites, drossil::Stamp& stamp) {
     const float x = (next() % 2400) / 1000.0f - 1.2f, y = (next() % 2400) / 1000.0f - 1.2f;
     const float size = (next() % 3000) / 1000.0f;
-    if (!drossil::planStamp(x, y, size, 61, 37, stamp)) continue;
+    if (!drossil::planStamp(x, y, size, width, height, stamp)) return false;
     stamp.adds = round % 2 == 0;
     stamp.sprites = &sprites;
     stamp.colour = round % 4 == 0 ? 0xFFFFFF : (next() & 0x555555);
-    referenceStamp(stamp, expected);
-    // Two bands of rows, as two threads would work them.
-    drossil::StampScratch scratch;
-    drossil::applyStamp(stamp, picture.pixels(), 64, 0, 20, scratch);
-    drossil::applyStamp(stamp, picture.pixels(), 64, 20, 37, scratch);
-    ASSERT_EQ(picture.visible(), expected.visible()) << "round " << round;
-    ASSERT_TRUE(picture.outsideUntouched());
+    return true;
   }
+};
+
+TEST(DrossilDrawing, StampsAddAndDarkenByteByByte) {
+  static drossil::Sprites sprites;
+  drossil::buildSprites(sprites);
+  // Small pictures walk the texels in big steps; at 301 pixels a large sprite repeats texels.
+  struct Size {
+    int width, height, pitch;
+  };
+  for (const Size size : {Size{61, 37, 64}, Size{301, 170, 304}}) {
+    SCOPED_TRACE(size.width);
+    forEveryStampCode([&] {
+      RandomStamps random;
+      for (int round = 0; round < 200; ++round) {
+        Picture picture(size.width, size.height, size.pitch), expected(size.width, size.height, size.pitch);
+        for (int y = 0; y < size.height; ++y)
+          for (int x = 0; x < size.width; ++x) {
+            const uint32_t value = random.next() * 257u;  // all four bytes, bright ones too
+            picture.set(x, y, value);
+            expected.set(x, y, value);
+          }
+        drossil::Stamp stamp{};
+        if (!random.plan(round, size.width, size.height, sprites, stamp)) continue;
+        referenceStamp(stamp, expected);
+        // Two bands of rows, as two threads would work them.
+        drossil::StampScratch scratch;
+        const int split = size.height * 20 / 37;
+        drossil::applyStamp(stamp, picture.pixels(), size.pitch, 0, split, scratch);
+        drossil::applyStamp(stamp, picture.pixels(), size.pitch, split, size.height, scratch);
+        ASSERT_EQ(picture.visible(), expected.visible()) << "round " << round;
+        ASSERT_TRUE(picture.outsideUntouched());
+      }
+    });
+  }
+}
+
+TEST(DrossilDrawing, APictureOfManyStampsIsTheSameForEveryCodeAndThreadCount) {
+  static drossil::Sprites sprites;
+  drossil::buildSprites(sprites);
+  constexpr int Width = 257, Height = 143, Pitch = 260;
+  RandomStamps random;
+  std::vector<drossil::Stamp> stamps;
+  for (int round = 0; stamps.size() < 300; ++round) {
+    drossil::Stamp stamp{};
+    if (random.plan(round, Width, Height, sprites, stamp)) stamps.push_back(stamp);
+  }
+  // Over a picture left with other values: stampPicture clears it first.
+  Picture expected(Width, Height, Pitch);
+  for (const drossil::Stamp& stamp : stamps) referenceStamp(stamp, expected);
+  forEveryStampCode([&] {
+    for (int threads : {1, 2, 3}) {
+      Picture picture(Width, Height, Pitch, 0x12345678);
+      drossil::stampPicture(stamps, picture.pixels(), Width, Height, Pitch, threads);
+      EXPECT_EQ(picture.visible(), expected.visible()) << threads << " threads";
+      EXPECT_TRUE(picture.outsideUntouched());
+    }
+  });
 }
 
 }  // namespace

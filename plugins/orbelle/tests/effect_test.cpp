@@ -2,6 +2,7 @@
 // out by hand.
 #include <gtest/gtest.h>
 
+#include "platform/clocks.h"
 #include "test_support.h"
 
 namespace orbelle {
@@ -147,6 +148,33 @@ TEST(Rebuild, NoEffectIsAppliedUntilTheNewMapsAreTakenOver) {
   }
   t.engine.finishRebuild();
   EXPECT_NE(t.engine.currentMap, nullptr);
+}
+
+TEST(Rebuild, AtTheVideosTimeAFrameWaitsForTheMapsUnlessTheCounterRuns) {
+  EngineWithPicture t(16, 12);
+  t.engine.effects.push_back({Effect{.type = 8, .p1 = 20000, .p2 = 64, .p3 = 64, .p4 = 1 << 30}, nullptr});
+  t.resize(400, 300);
+  t.render(testing_fixtures::silence());
+  ASSERT_TRUE(platform::setFrameTime(0));
+  // A render: the frame takes the new maps, however long the thread needs.
+  t.engine.startBackgroundRebuild();
+  t.engine.collectRebuild();
+  EXPECT_FALSE(t.engine.rebuildBusy());
+  EXPECT_NE(t.engine.currentMap, nullptr);
+  // A benchmark (the counter runs within frames): as live, the frame goes on without them. A
+  // rebuild that ends before the frame looks is taken over at once, so try a few.
+  platform::letCounterRunWithinFrames(true);
+  ASSERT_TRUE(platform::setFrameTime(33'333'333));
+  bool wentOnWithoutThem = false;
+  for (int attempt = 0; attempt < 5 && !wentOnWithoutThem; ++attempt) {
+    t.engine.startBackgroundRebuild();
+    t.engine.collectRebuild();
+    wentOnWithoutThem = t.engine.rebuildBusy();
+    t.engine.finishRebuild();
+  }
+  EXPECT_TRUE(wentOnWithoutThem);
+  platform::letCounterRunWithinFrames(false);
+  platform::clearFrameTime();
 }
 
 }  // namespace

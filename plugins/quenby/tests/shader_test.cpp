@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <vector>
@@ -118,6 +119,21 @@ TEST(QuenbyPolarTable, OffsetsFromTheTruncatedCentre) {
   EXPECT_FLOAT_EQ(at(4, 2).angle, std::atan2(2.0f, 0.0f));  // column offset first
   EXPECT_FLOAT_EQ(at(2, 0).angle, std::atan2(0.0f, -2.0f));  // straight above: the seam at pi
   EXPECT_FLOAT_EQ(at(2, 3).angle, 0.0f);
+}
+
+TEST(QuenbyPolarTable, SharedOutRowsGiveTheSameTableBitForBit) {
+  struct Size {
+    int32_t width, height;
+  };
+  for (const Size size : {Size{1, 1}, Size{7, 33}, Size{203, 97}, Size{64, 160}}) {
+    const PolarTable plain = buildPolarTable(size.width, size.height, 1.5f);
+    for (int threads : {2, 3, 8}) {
+      const PolarTable shared = buildPolarTable(size.width, size.height, 1.5f, threads);
+      ASSERT_EQ(shared.size(), plain.size());
+      EXPECT_EQ(std::memcmp(shared.data(), plain.data(), plain.size() * sizeof(PolarPoint)), 0)
+          << size.width << "x" << size.height << ", " << threads << " threads";
+    }
+  }
 }
 
 struct RowForm {
