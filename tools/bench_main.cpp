@@ -48,7 +48,10 @@ struct Report {
 // Renders `job` in a process of its own and collects the time of each frame after the start-up
 // frames. False with the reason when the plug-in does not load, crashes, or takes too long for a
 // frame.
-bool measurePlugin(const tools::RenderJob& job, std::vector<double>& times, std::string& error) {
+// times: the frames after the start-up; firstMs: the plug-in's very first frame (it loads the
+// settings and builds what the plug-in makes once), which the start-up frames hold.
+bool measurePlugin(const tools::RenderJob& job, std::vector<double>& times, double& firstMs,
+                   std::string& error) {
   // Loading is tried apart first: a file that hangs there costs the short limit of loading.
   const isolation::PluginProbe probe = isolation::probePlugin(job.pluginPath);
   if (probe.outcome != isolation::PluginProbe::Outcome::Usable) {
@@ -69,6 +72,7 @@ bool measurePlugin(const tools::RenderJob& job, std::vector<double>& times, std:
       if (done > job.startUpFrames) return;
       Report startUp;
       startUp.type = 'S';
+      startUp.ms = done == 1 ? engine::lastFrameTiming().pluginMs : -1;
       send(socket, &startUp, sizeof startUp, MSG_NOSIGNAL);
     });
     Report end;
@@ -97,7 +101,10 @@ bool measurePlugin(const tools::RenderJob& job, std::vector<double>& times, std:
       error = "not measured: " + child->exitDescription() + after;
       return false;
     }
-    if (report.type == 'S') continue;
+    if (report.type == 'S') {
+      if (report.ms >= 0) firstMs = report.ms;
+      continue;
+    }
     if (report.type == 'T') {
       times.push_back(report.ms);
       continue;
@@ -266,19 +273,24 @@ int main(int argc, char** argv) {
   int failures = 0;
   for (const auto& path : plugins) {
     std::vector<double> times;
+    double firstMs = -1;
     // Measured after the start-up, as a viewer sees the plug-in (Zandor's scene, not its title).
     tools::RenderJob job{path, &audio, width, height, 30, DemoStartMs, static_cast<int>(frames),
                          tools::startUpFramesAt(30)};
     std::string error;
-    if (!measurePlugin(job, times, error) || times.empty()) {
+    if (!measurePlugin(job, times, firstMs, error) || times.empty()) {
       if (error.empty()) error = "not measured: no frame";
       std::printf("| %-28s | %s\n", std::filesystem::path(path).filename().c_str(), error.c_str());
       ++failures;
       continue;
     }
     const std::string name = std::filesystem::path(path).filename().string();
-    printRow(name, tools::summariseFrames({times.begin() + 1, times.end()}));
-    std::printf("| %-28s | %8.2f |\n", (name + " first frame").c_str(), times.front());
+    if (firstMs < 0) {  // no start-up frames: the first measured frame is the plug-in's first
+      firstMs = times.front();
+      times.erase(times.begin());
+    }
+    printRow(name, tools::summariseFrames(times));
+    std::printf("| %-28s | %8.2f |\n", (name + " first frame").c_str(), firstMs);
   }
   printRow("(engine: audio, after-effect, copy)", measureEngine(audio, width, height, static_cast<int>(frames)));
   return failures ? 1 : 0;
