@@ -27,7 +27,7 @@ void renderFrame(State& state, uint32_t* pixels, int32_t width, int32_t height, 
     traceWaveform(state.heightA, frame);
     return;
   }
-  dropRandomly(state.heightA, frame, settings.toneDown != 0);
+  dropRandomly(state.heightA, frame, settings.toneDown != 0, state.threads);
   if (settings.flyer != 0) flyFlyer(state, frame);
 }
 
