@@ -144,7 +144,11 @@ uint32_t dropMarked(Grid<int32_t>& height, const DropLayout& layout, int64_t cou
   if (count <= 0 || cells == 0) return after;
   const size_t words = cells / 64 + 1;  // one more bit for the drops that fall outside
   const int runs = static_cast<int>(std::clamp<int64_t>(count / MinimumDropsPerThread, 1, std::max(threads, 1)));
-  std::vector<std::vector<uint64_t>> marks(static_cast<size_t>(runs));
+  // Kept from frame to frame: a fresh megabyte a frame would cost its page faults every time.
+  // (A reference, so that the helper threads below work on the calling thread's marks.)
+  thread_local std::vector<std::vector<uint64_t>> kept;
+  std::vector<std::vector<uint64_t>>& marks = kept;
+  marks.resize(static_cast<size_t>(runs));
   platform::forEachRowBand(runs, runs, 1, [&](int firstRun, int endRun) {
     for (int run = firstRun; run < endRun; ++run) {
       const int64_t first = count * run / runs, end = count * (run + 1) / runs;
