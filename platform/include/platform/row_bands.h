@@ -1,6 +1,8 @@
 #pragma once
 // Spreads the rows of a picture over threads. Each band of rows is worked by one thread and the
 // call returns when all are done, so a picture comes out the same for any thread count.
+#include <sched.h>
+
 #include <algorithm>
 #include <system_error>
 #include <thread>
@@ -8,9 +10,15 @@
 
 namespace platform {
 
-// The machine's processor count, at least 1.
+// The processors this process may run on, at least 1: the machine's count unless the process
+// is held to fewer (taskset, a container's cpuset), where more threads than processors only
+// wait for each other.
 inline int processorCount() {
-  static const int count = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  static const int count = [] {
+    cpu_set_t allowed;
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) > 0) return CPU_COUNT(&allowed);
+    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  }();
   return count;
 }
 
