@@ -3,6 +3,8 @@
 // pattern, its colour and the shaded colour each gathered.
 #include <immintrin.h>
 
+#include <vector>
+
 #include "water.h"
 
 namespace dunmarra {
@@ -73,32 +75,91 @@ bool avx2Available() {
 
 }  // namespace
 
+namespace {
+
+// What a picture row needs beyond the surface: the shaded colours, and whether to go by eights.
+struct Refraction {
+  ShadedColours shaded;
+  CompactShades compact;
+  bool eights;
+  uint32_t* pixels;
+  int32_t pitch;
+
+  Refraction(const ShadeTable& shade, RefractLanes lanes, int32_t W, int32_t H, uint32_t* pixels, int32_t pitch)
+      : shaded(shadeColours(FloorColours, shade)),
+        compact(compactShades(shaded)),
+        // The lanes hold cell numbers in 32 bits.
+        eights((lanes == RefractLanes::Avx2 || (lanes == RefractLanes::Best && avx2Available())) &&
+               int64_t{W} * H <= INT32_MAX),
+        pixels(pixels),
+        pitch(pitch) {}
+
+  uint32_t* pictureRow(int32_t y) const { return pixels + static_cast<ptrdiff_t>(y) * pitch; }
+
+  // The top and bottom rows black.
+  void blackEdges(int32_t W, int32_t H) const {
+    std::memset(pictureRow(0), 0, sizeof(uint32_t) * W);
+    if (H > 1) std::memset(pictureRow(H - 1), 0, sizeof(uint32_t) * W);
+  }
+
+  // Interior row y, its first and last pixel black.
+  void row(const Grid<int32_t>& height, const Floor& floor, int32_t y) const {
+    const int32_t W = height.width, H = height.height;
+    uint32_t* out = pictureRow(y);
+    out[0] = 0;
+    out[W - 1] = 0;
+    const RowInputs inputs{height.row(y - 1), height.row(y), height.row(y + 1), y, W, H};
+    for (int32_t x = eights ? refractEights(inputs, floor, compact, out) : 1; x < W - 1; ++x)
+      out[x] = refractedPixel(inputs.above, inputs.middle, inputs.below, x, y, W, H, floor, shaded);
+  }
+};
+
+}  // namespace
+
 void refractFloor(const Grid<int32_t>& height, const Floor& floor, const ShadeTable& shade, uint32_t* pixels,
                   int32_t pitch, int threads, RefractLanes lanes) {
   const int32_t W = height.width, H = height.height;
-  // The lanes hold cell numbers in 32 bits.
-  const bool eights = (lanes == RefractLanes::Avx2 || (lanes == RefractLanes::Best && avx2Available())) &&
-                      int64_t{W} * H <= INT32_MAX;
-  if (!eights) {
+  if (lanes == RefractLanes::Plain) {
     refract(height, floor, FloorColours, shade, pixels, pitch, threads);
     return;
   }
-  const ShadedColours shaded = shadeColours(FloorColours, shade);
-  const CompactShades compact = compactShades(shaded);
-  const auto pictureRow = [pixels, pitch](int32_t y) { return pixels + static_cast<ptrdiff_t>(y) * pitch; };
-  std::memset(pictureRow(0), 0, sizeof(uint32_t) * W);
-  if (H > 1) std::memset(pictureRow(H - 1), 0, sizeof(uint32_t) * W);
+  const Refraction refraction(shade, lanes, W, H, pixels, pitch);
+  refraction.blackEdges(W, H);
   if (H < 3) return;
   platform::forEachRowBand(H - 2, threads, MinimumBandRows, [&](int first, int end) {
-    for (int32_t y = first + 1; y < end + 1; ++y) {
-      uint32_t* out = pictureRow(y);
-      out[0] = 0;
-      out[W - 1] = 0;
-      const RowInputs row{height.row(y - 1), height.row(y), height.row(y + 1), y, W, H};
-      for (int32_t x = refractEights(row, floor, compact, out); x < W - 1; ++x)
-        out[x] = refractedPixel(row.above, row.middle, row.below, x, y, W, H, floor, shaded);
+    for (int32_t y = first + 1; y < end + 1; ++y) refraction.row(height, floor, y);
+  });
+}
+
+void stepAndRefract(Grid<int32_t>& heightA, const Grid<int32_t>& heightB, const Floor& floor, const ShadeTable& shade,
+                    uint32_t* pixels, int32_t pitch, int threads, RefractLanes lanes) {
+  const int32_t W = heightA.width, H = heightA.height;
+  if (W < 3 || H < 3 || lanes == RefractLanes::Plain) {
+    waveStep(heightA, heightB, threads);
+    refractFloor(heightA, floor, shade, pixels, pitch, threads, lanes);
+    return;
+  }
+  const Refraction refraction(shade, lanes, W, H, pixels, pitch);
+  refraction.blackEdges(W, H);
+  // A band steps its rows and draws each picture row whose surface rows above and below are its
+  // own or the never-stepped edge rows; the few rows beside another band are drawn after all.
+  std::vector<uint8_t> drawn(static_cast<size_t>(H), 0);
+  platform::forEachRowBand(H - 2, threads, MinimumBandRows, [&](int first, int end) {
+    const auto ready = [&](int32_t y) { return (y > first && y <= end) || y == 0 || y == H - 1; };
+    for (int32_t y = first + 1; y <= end; ++y) {
+      waveStepRow(heightA, heightB, y);
+      if (ready(y - 2) && ready(y - 1)) {
+        refraction.row(heightA, floor, y - 1);
+        drawn[y - 1] = 1;
+      }
+    }
+    if (ready(end + 1) && ready(end - 1)) {
+      refraction.row(heightA, floor, end);
+      drawn[end] = 1;
     }
   });
+  for (int32_t y = 1; y < H - 1; ++y)
+    if (!drawn[y]) refraction.row(heightA, floor, y);
 }
 
 }  // namespace dunmarra

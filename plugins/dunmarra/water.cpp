@@ -27,13 +27,17 @@ void waveRowPortable(const int32_t* above, const int32_t* middle, const int32_t*
 
 }  // namespace
 
+void waveStepRow(Grid<int32_t>& heightA, const Grid<int32_t>& heightB, int32_t y) {
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  (avx2 ? waveRowAvx2 : waveRowPortable)(heightB.row(y - 1), heightB.row(y), heightB.row(y + 1), heightA.row(y),
+                                         heightA.width);
+}
+
 void waveStep(Grid<int32_t>& heightA, const Grid<int32_t>& heightB, int threads) {
   const int32_t W = heightA.width, H = heightA.height;
   if (W < 3 || H < 3) return;
-  static const bool avx2 = __builtin_cpu_supports("avx2");
-  const auto row = avx2 ? waveRowAvx2 : waveRowPortable;
   platform::forEachRowBand(H - 2, threads, MinimumBandRows, [&](int first, int end) {
-    for (int32_t y = first + 1; y < end + 1; ++y) row(heightB.row(y - 1), heightB.row(y), heightB.row(y + 1), heightA.row(y), W);
+    for (int32_t y = first + 1; y < end + 1; ++y) waveStepRow(heightA, heightB, y);
   });
 }
 

@@ -30,6 +30,8 @@ inline int32_t limitHeight(int32_t h) { return std::clamp(h, -HeightLimit, Heigh
 
 // One step of the wave equation on the interior cells: heightA becomes the new surface.
 void waveStep(Grid<int32_t>& heightA, const Grid<int32_t>& heightB, int threads = 1);
+// The step on interior row y (1 .. H - 2) alone, for W >= 3.
+void waveStepRow(Grid<int32_t>& heightA, const Grid<int32_t>& heightB, int32_t y);
 
 // Every floor colour (at most 256) through every shade row, each of its four bytes through the
 // row, so that shading a pixel is one lookup.
@@ -84,5 +86,10 @@ enum class RefractLanes { Best, Plain, Avx2 };
 // pixels at a time, their floor cells gathered.
 void refractFloor(const Grid<int32_t>& height, const Floor& floor, const ShadeTable& shade, uint32_t* pixels,
                   int32_t pitch, int threads = 1, RefractLanes lanes = RefractLanes::Best);
+// waveStep(heightA, heightB) and then refractFloor(heightA, ...), the same surface and picture,
+// in one pass: each row of the picture is drawn as soon as the new surface around it is there,
+// while those rows are still in cache.
+void stepAndRefract(Grid<int32_t>& heightA, const Grid<int32_t>& heightB, const Floor& floor, const ShadeTable& shade,
+                    uint32_t* pixels, int32_t pitch, int threads = 1, RefractLanes lanes = RefractLanes::Best);
 
 }  // namespace dunmarra

@@ -53,5 +53,40 @@ TEST(DunmarraRefraction, VectorCodeDrawsThePlainPicture) {
   }
 }
 
+
+// The wave step and the refraction in one pass against the two after each other, plainly: the
+// same surface and picture for any band layout, including bands of a single row's neighbours.
+TEST(DunmarraRefraction, OnePassStepsAndDrawsAsTheTwoPasses) {
+  std::vector<RefractLanes> lanes = {RefractLanes::Best, RefractLanes::Plain};
+  if (__builtin_cpu_supports("avx2")) lanes.push_back(RefractLanes::Avx2);
+  ShadeTable shade{};
+  buildShadeTable(shade);
+  const FrameData wave = testing_support::sineFrame(0, 1.5, 90, 0);
+  for (const auto& [W, H] : {std::pair{2, 9}, std::pair{3, 3}, std::pair{9, 4}, std::pair{40, 64}, std::pair{33, 97},
+                             std::pair{641, 357}}) {
+    Floor floor;
+    floor.resize(W, H);
+    floor.drawWaveform(wave);
+    Grid<int32_t> before = roughSurface(W, H, 5), older = roughSurface(W, H, 6);
+    for (int32_t& cell : older.cells) cell /= 2;  // within the limits: the step's sum stays in range
+    for (int32_t& cell : before.cells) cell /= 2;
+    Grid<int32_t> expectedSurface = before;
+    const int32_t pitch = W + 3;
+    testing_support::Picture expected(W, H, pitch, 0x33333333);
+    waveStep(expectedSurface, older);
+    refract(expectedSurface, floor, FloorColours, shade, expected.pixels(), pitch);
+    for (const RefractLanes lane : lanes)
+      for (const int threads : {1, 2, 3, 8}) {
+        Grid<int32_t> surface = before;
+        testing_support::Picture picture(W, H, pitch, 0x44444444);
+        stepAndRefract(surface, older, floor, shade, picture.pixels(), pitch, threads, lane);
+        ASSERT_EQ(surface.cells, expectedSurface.cells) << W << "x" << H << " threads " << threads;
+        ASSERT_EQ(picture.visible(), expected.visible())
+            << W << "x" << H << " lanes " << static_cast<int>(lane) << " threads " << threads;
+        EXPECT_TRUE(picture.outsideUntouched()) << W << "x" << H;
+      }
+  }
+}
+
 }  // namespace
 }  // namespace dunmarra
