@@ -3,8 +3,6 @@
 #include <cmath>
 #include <new>
 
-#include <sys/mman.h>
-
 #include "raster.h"
 
 namespace wembrook {
@@ -12,17 +10,12 @@ namespace wembrook {
 int32_t PicGenMini::Create(int32_t width, int32_t height) {
   Release();
   const size_t count = static_cast<size_t>(std::max(width, 0)) * static_cast<size_t>(std::max(height, 0));
-  const size_t bytes = std::max<size_t>(count, 1) * sizeof(uint32_t);
-  void* block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (block == MAP_FAILED) return -1;
-  madvise(block, bytes, MADV_HUGEPAGE);  // a request: without large pages the canvas works the same
-  pixels_ = std::unique_ptr<uint32_t, CanvasUnmap>(static_cast<uint32_t*>(block), CanvasUnmap{bytes});
+  pixels_.reset(new (std::nothrow) uint32_t[count]());  // black, not whatever the block held
+  if (!pixels_) return -1;
   width_ = width;
   height_ = height;
   return 0;
 }
-
-void CanvasUnmap::operator()(uint32_t* pixels) const { munmap(pixels, bytes); }
 
 void PicGenMini::Release() {
   pixels_.reset();

@@ -10,15 +10,7 @@ namespace wembrook {
 
 struct Particle;
 
-// Returns a canvas's block to the system.
-struct CanvasUnmap {
-  size_t bytes = 0;
-  void operator()(uint32_t* pixels) const;
-};
-
-// A frame canvas: width x height pixel words without gaps. The block is mapped straight from the
-// system, black, in large pages where the system gives them: a 4K canvas is 33 MB, and its first
-// frame would otherwise fault in eight thousand small pages.
+// A frame canvas: width x height pixel words without gaps.
 class PicGenMini {
  public:
   // Replaces the pixels by a block of the new size, cleared to black. Returns 0, or -1 when the
@@ -32,7 +24,7 @@ class PicGenMini {
   bool empty() const { return !pixels_; }
 
  private:
-  std::unique_ptr<uint32_t, CanvasUnmap> pixels_;
+  std::unique_ptr<uint32_t[]> pixels_;
   int32_t width_ = 0, height_ = 0;
 };
 
