@@ -98,7 +98,6 @@ void Floor::resize(int32_t width, int32_t height) {
       patterns_.push_back(colour);
     }
   }
-  patterns_.insert(patterns_.end(), 3, uint8_t{Water});
   waveform_.assign((static_cast<size_t>(W) * H + 63) / 64, 0);
 }
 

@@ -70,12 +70,6 @@ class Floor {
 
   int32_t width() const { return width_; }
   int32_t height() const { return height_; }
-  // The layout behind at(), for vector code: a cell's bit in the waveform words, its row's
-  // pattern start and the pattern bytes (followed by three spare bytes, so that a four-byte read
-  // from any cell stays inside).
-  const uint64_t* waveformBits() const { return waveform_.data(); }
-  const uint32_t* rowPatternStarts() const { return rowPattern_.data(); }
-  const uint8_t* patternBytes() const { return patterns_.data(); }
   uint8_t at(int32_t x, int32_t y) const {
     const size_t cell = static_cast<size_t>(y) * width_ + x;
     if (waveform_[cell >> 6] >> (cell & 63) & 1) return WaveLine;

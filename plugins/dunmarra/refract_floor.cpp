@@ -1,8 +1,7 @@
-// The refraction of the pool floor, eight pixels at a time where the processor has AVX2: the
-// slopes, shade rows and sample cells in vector lanes, then the cell's waveform bit, its row's
-// pattern, its colour and the shaded colour each gathered.
-#include <immintrin.h>
-
+// The refraction of the pool floor, four pixels at a time (eight where the processor has AVX2):
+// the slopes, shade rows and sample cells in vector lanes, then each cell's colour and shade
+// looked up from small tables. (Gathering the lookups in AVX2 measured slower here than making
+// them one by one.) Also the wave step and the refraction in one pass.
 #include <vector>
 
 #include "water.h"
@@ -12,7 +11,7 @@ namespace {
 
 // The shaded floor colours as one small table: shade row r, colour c at r x 8 + c.
 constexpr int ColourSlots = 8;
-static_assert(FloorColours.size() <= ColourSlots && WaveLine == 4 && WaveLine > GroutLight);
+static_assert(FloorColours.size() <= ColourSlots);
 using CompactShades = std::array<uint32_t, ShadeRows * ColourSlots>;
 
 CompactShades compactShades(const ShadedColours& shaded) {
@@ -27,45 +26,55 @@ struct RowInputs {
   int32_t y, width, height;
 };
 
-[[gnu::target("avx2")]] inline __m256i load(const int32_t* p) {
-  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-}
+template <int Lanes>
+struct LaneInts;
+template <>
+struct LaneInts<4> {
+  typedef int32_t Type __attribute__((vector_size(16)));
+};
+template <>
+struct LaneInts<8> {
+  typedef int32_t Type __attribute__((vector_size(32)));
+};
 
-// Interior columns 1 .. until - 1 of one row by eight; returns the first column not done.
-[[gnu::target("avx2")]] int32_t refractEights(const RowInputs& row, const Floor& floor, const CompactShades& shades,
-                                              uint32_t* out) {
+// Interior columns 1 .. until - 1 of one row by four (SSE2) or eight: the slopes, shade rows and
+// sample cells in lanes, the floor and shade looked up one by one; returns the first column not
+// done.
+template <int Lanes>
+[[gnu::always_inline]] inline int32_t refractInLanes(const RowInputs& row, const Floor& floor,
+                                                     const CompactShades& shades, uint32_t* out) {
+  using Ints = typename LaneInts<Lanes>::Type;
   const int32_t W = row.width, until = W - 1;
-  const __m256i lastColumn = _mm256_set1_epi32(W - 1), lastRow = _mm256_set1_epi32(row.height - 1);
-  const __m256i width = _mm256_set1_epi32(W), y = _mm256_set1_epi32(row.y), zero = _mm256_setzero_si256();
-  const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-  const auto* waveform = reinterpret_cast<const int*>(floor.waveformBits());  // bit c of word c >> 5
-  const auto* rowStarts = reinterpret_cast<const int*>(floor.rowPatternStarts());
-  const auto* patterns = reinterpret_cast<const int*>(floor.patternBytes());
-  const auto* shaded = reinterpret_cast<const int*>(shades.data());
+  const Ints zero{}, lastColumn = zero + (W - 1), lastRow = zero + (row.height - 1), high = zero + 31;
+  Ints lanes;
+  for (int k = 0; k < Lanes; ++k) lanes[k] = k;
   int32_t x = 1;
-  for (; x + 8 <= until; x += 8) {
-    const __m256i dx = _mm256_sub_epi32(load(row.above + x), load(row.below + x));
-    const __m256i dy = _mm256_sub_epi32(load(row.middle + x - 1), load(row.middle + x + 1));
+  for (; x + Lanes <= until; x += Lanes) {
+    Ints above, below, left, right;
+    __builtin_memcpy(&above, row.above + x, sizeof above);
+    __builtin_memcpy(&below, row.below + x, sizeof below);
+    __builtin_memcpy(&left, row.middle + x - 1, sizeof left);
+    __builtin_memcpy(&right, row.middle + x + 1, sizeof right);
+    const Ints dx = above - below, dy = left - right;
     // Row (s >> 1) with s = clamp((dx + dy + 128) / 4, 0, 63): an arithmetic shift by 3 agrees
     // with the truncated quotient wherever the clamp leaves a value above 0.
-    const __m256i sum = _mm256_add_epi32(_mm256_add_epi32(dx, dy), _mm256_set1_epi32(128));
-    const __m256i shadeRow = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(sum, 3), zero), _mm256_set1_epi32(31));
-    const __m256i column = _mm256_add_epi32(_mm256_set1_epi32(x), lanes);
-    const __m256i sx = _mm256_min_epi32(_mm256_max_epi32(_mm256_add_epi32(column, dx), zero), lastColumn);
-    const __m256i sy = _mm256_min_epi32(_mm256_max_epi32(_mm256_add_epi32(y, dy), zero), lastRow);
-    const __m256i cell = _mm256_add_epi32(_mm256_mullo_epi32(sy, width), sx);
-    const __m256i word = _mm256_i32gather_epi32(waveform, _mm256_srli_epi32(cell, 5), 4);
-    const __m256i onLine = _mm256_and_si256(_mm256_srlv_epi32(word, _mm256_and_si256(cell, _mm256_set1_epi32(31))),
-                                            _mm256_set1_epi32(1));
-    const __m256i start = _mm256_i32gather_epi32(rowStarts, sy, 4);
-    const __m256i pattern = _mm256_and_si256(_mm256_i32gather_epi32(patterns, _mm256_add_epi32(start, sx), 1),
-                                             _mm256_set1_epi32(0xFF));
-    // The waveform line (colour 4) lies over every tile and grout colour (0 .. 3).
-    const __m256i colour = _mm256_max_epi32(pattern, _mm256_slli_epi32(onLine, 2));
-    const __m256i slot = _mm256_add_epi32(_mm256_slli_epi32(shadeRow, 3), colour);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_i32gather_epi32(shaded, slot, 4));
+    Ints shadeRow = (dx + dy + 128) >> 3;
+    shadeRow = shadeRow < zero ? zero : shadeRow > high ? high : shadeRow;
+    Ints sx = x + lanes + dx, sy = row.y + dy;
+    sx = sx < zero ? zero : sx > lastColumn ? lastColumn : sx;
+    sy = sy < zero ? zero : sy > lastRow ? lastRow : sy;
+    for (int k = 0; k < Lanes; ++k) out[x + k] = shades[shadeRow[k] * ColourSlots + floor.at(sx[k], sy[k])];
   }
   return x;
+}
+
+int32_t refractFours(const RowInputs& row, const Floor& floor, const CompactShades& shades, uint32_t* out) {
+  return refractInLanes<4>(row, floor, shades, out);
+}
+
+[[gnu::target("avx2")]] int32_t refractEights(const RowInputs& row, const Floor& floor,
+                                                      const CompactShades& shades, uint32_t* out) {
+  return refractInLanes<8>(row, floor, shades, out);
 }
 
 bool avx2Available() {
@@ -77,20 +86,22 @@ bool avx2Available() {
 
 namespace {
 
-// What a picture row needs beyond the surface: the shaded colours, and whether to go by eights.
+// What a picture row needs beyond the surface: the shaded colours, and the lanes to go by.
 struct Refraction {
   ShadedColours shaded;
   CompactShades compact;
-  bool eights;
+  RefractLanes lanes;
   uint32_t* pixels;
   int32_t pitch;
 
   Refraction(const ShadeTable& shade, RefractLanes lanes, int32_t W, int32_t H, uint32_t* pixels, int32_t pitch)
       : shaded(shadeColours(FloorColours, shade)),
         compact(compactShades(shaded)),
-        // The lanes hold cell numbers in 32 bits.
-        eights((lanes == RefractLanes::Avx2 || (lanes == RefractLanes::Best && avx2Available())) &&
-               int64_t{W} * H <= INT32_MAX),
+        // The lanes hold cell numbers in 32 bits; beyond that (and at four lanes, columns and
+        // rows) the pixels go one by one.
+        lanes(int64_t{W} * H > INT32_MAX                              ? RefractLanes::Plain
+              : lanes == RefractLanes::Best                           ? (avx2Available() ? RefractLanes::Avx2 : RefractLanes::Sse2)
+                                                                      : lanes),
         pixels(pixels),
         pitch(pitch) {}
 
@@ -109,7 +120,10 @@ struct Refraction {
     out[0] = 0;
     out[W - 1] = 0;
     const RowInputs inputs{height.row(y - 1), height.row(y), height.row(y + 1), y, W, H};
-    for (int32_t x = eights ? refractEights(inputs, floor, compact, out) : 1; x < W - 1; ++x)
+    int32_t x = 1;
+    if (lanes == RefractLanes::Avx2) x = refractEights(inputs, floor, compact, out);
+    else if (lanes == RefractLanes::Sse2) x = refractFours(inputs, floor, compact, out);
+    for (; x < W - 1; ++x)
       out[x] = refractedPixel(inputs.above, inputs.middle, inputs.below, x, y, W, H, floor, shaded);
   }
 };

@@ -80,10 +80,10 @@ void refract(const Grid<int32_t>& height, const FloorCells& floor, std::span<con
 
 // Which code refracts the pool floor: the best the processor has, or one named (for tests; Avx2
 // only where the processor has it).
-enum class RefractLanes { Best, Plain, Avx2 };
+enum class RefractLanes { Best, Plain, Sse2, Avx2 };
 
-// refract() of the pool floor in FloorColours, the same picture bit for bit; with AVX2 eight
-// pixels at a time, their floor cells gathered.
+// refract() of the pool floor in FloorColours, the same picture bit for bit, four or (AVX2)
+// eight pixels at a time.
 void refractFloor(const Grid<int32_t>& height, const Floor& floor, const ShadeTable& shade, uint32_t* pixels,
                   int32_t pitch, int threads = 1, RefractLanes lanes = RefractLanes::Best);
 // waveStep(heightA, heightB) and then refractFloor(heightA, ...), the same surface and picture,

@@ -24,7 +24,7 @@ Grid<int32_t> roughSurface(int32_t width, int32_t height, uint32_t seed) {
 // The floor through the vector code against the plain per-pixel refraction, at sizes from 1 x 1
 // up, with a row pitch beyond the width, a waveform drawn across and any thread count.
 TEST(DunmarraRefraction, VectorCodeDrawsThePlainPicture) {
-  std::vector<RefractLanes> lanes = {RefractLanes::Best, RefractLanes::Plain};
+  std::vector<RefractLanes> lanes = {RefractLanes::Best, RefractLanes::Plain, RefractLanes::Sse2};
   if (__builtin_cpu_supports("avx2")) lanes.push_back(RefractLanes::Avx2);
   ShadeTable shade{};
   buildShadeTable(shade);
@@ -57,7 +57,7 @@ TEST(DunmarraRefraction, VectorCodeDrawsThePlainPicture) {
 // The wave step and the refraction in one pass against the two after each other, plainly: the
 // same surface and picture for any band layout, including bands of a single row's neighbours.
 TEST(DunmarraRefraction, OnePassStepsAndDrawsAsTheTwoPasses) {
-  std::vector<RefractLanes> lanes = {RefractLanes::Best, RefractLanes::Plain};
+  std::vector<RefractLanes> lanes = {RefractLanes::Best, RefractLanes::Plain, RefractLanes::Sse2};
   if (__builtin_cpu_supports("avx2")) lanes.push_back(RefractLanes::Avx2);
   ShadeTable shade{};
   buildShadeTable(shade);
