@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -49,6 +50,14 @@ TEST(WembrookRaster, GlowSpriteAndPictures) {
   wembrook::PicGenMini canvas;
   EXPECT_EQ(canvas.Create(5, 3), 0);
   EXPECT_EQ(std::vector<uint32_t>(canvas.pixels(), canvas.pixels() + 15), std::vector<uint32_t>(15, 0u));
+  // A block given back and taken again may hold the old pixels: every row of every band is cleared.
+  for (int round = 0; round < 3; ++round) {
+    ASSERT_EQ(canvas.Create(641, 479), 0);
+    uint32_t* const begin = canvas.pixels();
+    uint32_t* const end = begin + 641 * 479;
+    EXPECT_TRUE(std::all_of(begin, end, [](uint32_t pixel) { return pixel == 0; })) << "round " << round;
+    std::fill(begin, end, 0xFFFFFFFFu);
+  }
 }
 
 TEST(WembrookRaster, ProjectionScalesByDepth) {
