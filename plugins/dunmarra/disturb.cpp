@@ -1,10 +1,13 @@
 // What disturbs the water: random drops whose number and depth follow the loudness, the flyer
 // that dips along a slow looping path with the bass, or the waveform's trace.
 #include <algorithm>
+#include <array>
+#include <optional>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 
+#include "drops.h"
 #include "platform/runtime_random.h"
 #include "state.h"
 
@@ -13,6 +16,9 @@ namespace {
 
 constexpr int FirstDropBin = 10, LastDropBin = 254;
 constexpr int32_t TraceLift = 50;
+// From this many drops on they are marked by lanes of generators (drops.h) rather than written
+// one by one; below it finding the generator's state would cost more than it saves.
+constexpr int64_t MarkedDropsFrom = 1 << 15;
 
 void setIfInside(Grid<int32_t>& height, int32_t x, int32_t y, int32_t value) {
   if (height.contains(x, y)) height.at(x, y) = value;
@@ -44,7 +50,7 @@ int64_t dropCount(int32_t width, int32_t height, uint32_t spectrumSum, bool tone
   return n;
 }
 
-void dropRandomly(Grid<int32_t>& height, const FrameData& frame, bool toneDown) {
+void dropRandomly(Grid<int32_t>& height, const FrameData& frame, bool toneDown, int threads) {
   uint32_t sum = 0;  // 0..124950
   for (int channel = 0; channel < AudioChannels; ++channel)
     for (int bin = FirstDropBin; bin <= LastDropBin; ++bin) sum += frame.spectrum[channel][bin];
@@ -54,14 +60,31 @@ void dropRandomly(Grid<int32_t>& height, const FrameData& frame, bool toneDown) 
   const int64_t n = dropCount(W, H, sum, toneDown);
   // With W or H of 10 or less the divisors below would be 0 or negative: no drops.
   if (W <= 10 || H <= 10) return;
-  const int32_t columnsPerStep = 32767 / (W - 10), rowsPerStep = 32767 / (H - 10);
+  const DropLayout layout{32767 / (W - 10), 32767 / (H - 10), depth};
   // Above 32777 pixels the divisor itself is 0; such a picture gets no drops either.
-  if (columnsPerStep == 0 || rowsPerStep == 0) return;
-  for (int64_t drop = 0; drop < n; ++drop) {
-    const int32_t r1 = platform::rand(), r2 = platform::rand();
-    const int32_t x = r1 / columnsPerStep + 5, y = r2 / rowsPerStep + 5;
+  if (layout.columnsPerStep == 0 || layout.rowsPerStep == 0) return;
+  const auto drop = [&](int32_t r1, int32_t r2) {
+    const int32_t x = r1 / layout.columnsPerStep + 5, y = r2 / layout.rowsPerStep + 5;
     // Positions can fall past the right or bottom edge (the divisions round down): skipped.
     if (x < W && y < H) height.at(x, y) = depth;
+  };
+  int64_t done = 0;
+  if (n >= MarkedDropsFrom) {
+    // The first two drops' four draws tell the generator's state; the rest are marked from it, and
+    // the generator is left where the drops one by one would have left it.
+    std::array<int32_t, 4> draws;
+    for (int32_t& draw : draws) draw = platform::rand();
+    drop(draws[0], draws[1]);
+    drop(draws[2], draws[3]);
+    done = 2;
+    if (const std::optional<uint32_t> state = generatorStateAfter(draws)) {
+      platform::srand(dropMarked(height, layout, n - done, *state, threads));
+      return;
+    }
+  }
+  for (; done < n; ++done) {
+    const int32_t r1 = platform::rand(), r2 = platform::rand();
+    drop(r1, r2);
   }
 }
 

@@ -82,14 +82,14 @@ void Floor::resize(int32_t width, int32_t height) {
 
   // A row of the floor is fixed by the vertical lines' segment there and, on a horizontal line,
   // by that line's two grout colours; horizontal lines are drawn last, over the vertical ones.
-  std::map<int, size_t> patternOfKey;
+  std::map<int, uint32_t> patternOfKey;
   patterns_.clear();
   rowPattern_.assign(static_cast<size_t>(H), 0);
   for (int32_t y = 0; y < H; ++y) {
     const uint8_t vertical = column.at(0, y);
     const bool horizontal = onLine(y, H);
     const int key = vertical * 8 + (horizontal ? 1 + edgeColour(y, H) * 2 + (innerColour(y, H) == GroutLight) : 0);
-    auto [found, added] = patternOfKey.try_emplace(key, patterns_.size());
+    auto [found, added] = patternOfKey.try_emplace(key, static_cast<uint32_t>(patterns_.size()));
     rowPattern_[y] = found->second;
     if (!added) continue;
     for (int32_t x = 0; x < W; ++x) {

@@ -1,25 +1,59 @@
 #pragma once
 // The pool floor: blue tiles with grout lines every 15 pixels, lighter away from the picture's
 // edges, and the music's waveform drawn across it as a bright line five pixels thick.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
+#include <utility>
 #include <vector>
 
+#include "platform/row_bands.h"
 #include "visual_plugin.h"
 
 namespace dunmarra {
+
+// Rows per thread below which clearing a band of a grid is not worth a thread.
+inline constexpr int ClearBandRows = 64;
+
+// Makes the elements of a vector without clearing them first, so that a big grid can be
+// cleared by rows on every processor: a 4K height grid is 33 MB of fresh pages.
+template <typename T>
+struct UnclearedAllocator : std::allocator<T> {
+  template <typename U>
+  struct rebind {
+    using other = UnclearedAllocator<U>;
+  };
+  UnclearedAllocator() = default;
+  template <typename U>
+  UnclearedAllocator(const UnclearedAllocator<U>&) noexcept {}
+  template <typename U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <typename U, typename... Arguments>
+  void construct(U* p, Arguments&&... arguments) {
+    ::new (static_cast<void*>(p)) U(std::forward<Arguments>(arguments)...);
+  }
+};
 
 // W x H cells in row-major order without gaps.
 template <typename Cell>
 struct Grid {
   int32_t width = 0, height = 0;
-  std::vector<Cell> cells;
+  std::vector<Cell, UnclearedAllocator<Cell>> cells;
 
+  // Every cell Cell{}.
   void reset(int32_t w, int32_t h) {
     width = w;
     height = h;
-    cells.assign(static_cast<size_t>(w) * static_cast<size_t>(h), Cell{});
+    cells.clear();
+    cells.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
+    const size_t rowCells = static_cast<size_t>(std::max(w, 0));
+    platform::forEachRowBand(std::max(h, 0), platform::processorCount(), ClearBandRows, [this, rowCells](int first, int end) {
+      std::fill(cells.begin() + first * rowCells, cells.begin() + end * rowCells, Cell{});
+    });
   }
   bool contains(int32_t x, int32_t y) const { return x >= 0 && x < width && y >= 0 && y < height; }
   Cell& at(int32_t x, int32_t y) { return cells[static_cast<size_t>(y) * width + x]; }
@@ -78,8 +112,8 @@ class Floor {
 
  private:
   int32_t width_ = 0, height_ = 0;
-  std::vector<uint8_t> patterns_;   // rows of width_ colours
-  std::vector<size_t> rowPattern_;  // per row: where its pattern starts in patterns_
+  std::vector<uint8_t> patterns_;     // rows of width_ colours
+  std::vector<uint32_t> rowPattern_;  // per row: where its pattern starts in patterns_ (< 16 rows)
   std::vector<uint64_t> waveform_;  // bit y x W + x: the waveform line
 };
 

@@ -15,9 +15,8 @@ void renderFrame(State& state, uint32_t* pixels, int32_t width, int32_t height, 
     state.heightB.reset(width, height);
   }
   state.floor.drawWaveform(frame);
-  waveStep(state.heightA, state.heightB, state.threads);
-  // The picture is written straight from the new surface; its border stays black.
-  refract(state.heightA, state.floor, FloorColours, state.shade, pixels, pitch, state.threads);
+  // The new surface, and the picture written straight from it; its border stays black.
+  stepAndRefract(state.heightA, state.heightB, state.floor, state.shade, pixels, pitch, state.threads);
   // The new surface becomes heightB; the older one, in heightA, takes the disturbances and is
   // overwritten by the next wave step.
   std::swap(state.heightA, state.heightB);
@@ -27,7 +26,7 @@ void renderFrame(State& state, uint32_t* pixels, int32_t width, int32_t height, 
     traceWaveform(state.heightA, frame);
     return;
   }
-  dropRandomly(state.heightA, frame, settings.toneDown != 0);
+  dropRandomly(state.heightA, frame, settings.toneDown != 0, state.threads);
   if (settings.flyer != 0) flyFlyer(state, frame);
 }
 

@@ -26,7 +26,8 @@ struct State {
 // --- disturb.cpp
 // How many drops fall this frame for a spectrum sum S (bins 10..254, both channels).
 int64_t dropCount(int32_t width, int32_t height, uint32_t spectrumSum, bool toneDown);
-void dropRandomly(Grid<int32_t>& height, const FrameData& frame, bool toneDown);
+// Drops marked in lanes over `threads` threads when there are many; the same cells either way.
+void dropRandomly(Grid<int32_t>& height, const FrameData& frame, bool toneDown, int threads = 1);
 void flyFlyer(State& state, const FrameData& frame);
 // Adds 50 along the trace of the mid waveform.
 void traceWaveform(Grid<int32_t>& height, const FrameData& frame);

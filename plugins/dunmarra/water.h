@@ -30,16 +30,32 @@ inline int32_t limitHeight(int32_t h) { return std::clamp(h, -HeightLimit, Heigh
 
 // One step of the wave equation on the interior cells: heightA becomes the new surface.
 void waveStep(Grid<int32_t>& heightA, const Grid<int32_t>& heightB, int threads = 1);
+// The step on interior row y (1 .. H - 2) alone, for W >= 3.
+void waveStepRow(Grid<int32_t>& heightA, const Grid<int32_t>& heightB, int32_t y);
 
 // Every floor colour (at most 256) through every shade row, each of its four bytes through the
 // row, so that shading a pixel is one lookup.
 using ShadedColours = std::vector<std::array<uint32_t, 256>>;
 ShadedColours shadeColours(std::span<const uint32_t> colours, const ShadeTable& shade);
 
-// The floor seen through the surface `height` into the picture: the vertical slope moves the
-// sample sideways, the horizontal one up or down, and their sum picks the shade row (16 on flat
-// water). The outermost rows and columns are black. `floor.at(x, y)` is a colour index into
-// `colours`.
+// The picture at interior cell (x, y) of the surface whose rows y - 1, y and y + 1 are above,
+// middle and below: the vertical slope moves the sample sideways, the horizontal one up or down,
+// and their sum picks the shade row (16 on flat water).
+template <typename FloorCells>
+inline uint32_t refractedPixel(const int32_t* above, const int32_t* middle, const int32_t* below, int32_t x,
+                               int32_t y, int32_t W, int32_t H, const FloorCells& floor,
+                               const ShadedColours& shaded) {
+  // Heights within HeightLimit: the slopes and their sum fit 32 bits.
+  const int32_t dx = above[x] - below[x];
+  const int32_t dy = middle[x - 1] - middle[x + 1];
+  const int32_t s = std::clamp((dx + dy + 128) / 4, 0, 63);  // truncated toward zero
+  const int32_t sx = std::clamp(x + dx, 0, W - 1);
+  const int32_t sy = std::clamp(y + dy, 0, H - 1);
+  return shaded[s >> 1][floor.at(sx, sy)];
+}
+
+// The floor seen through the surface `height` into the picture. The outermost rows and columns
+// are black. `floor.at(x, y)` is a colour index into `colours`.
 template <typename FloorCells>
 void refract(const Grid<int32_t>& height, const FloorCells& floor, std::span<const uint32_t> colours,
              const ShadeTable& shade, uint32_t* pixels, int32_t pitch, int threads = 1) {
@@ -57,17 +73,23 @@ void refract(const Grid<int32_t>& height, const FloorCells& floor, std::span<con
       const int32_t* above = height.row(y - 1);
       const int32_t* middle = height.row(y);
       const int32_t* below = height.row(y + 1);
-      for (int32_t x = 1; x < W - 1; ++x) {
-        // Heights within HeightLimit: the slopes and their sum fit 32 bits.
-        const int32_t dx = above[x] - below[x];
-        const int32_t dy = middle[x - 1] - middle[x + 1];
-        const int32_t s = std::clamp((dx + dy + 128) / 4, 0, 63);  // truncated toward zero
-        const int32_t sx = std::clamp(x + dx, 0, W - 1);
-        const int32_t sy = std::clamp(y + dy, 0, H - 1);
-        out[x] = shaded[s >> 1][floor.at(sx, sy)];
-      }
+      for (int32_t x = 1; x < W - 1; ++x) out[x] = refractedPixel(above, middle, below, x, y, W, H, floor, shaded);
     }
   });
 }
+
+// Which code refracts the pool floor: the best the processor has, or one named (for tests; Avx2
+// only where the processor has it).
+enum class RefractLanes { Best, Plain, Sse2, Avx2 };
+
+// refract() of the pool floor in FloorColours, the same picture bit for bit, four or (AVX2)
+// eight pixels at a time.
+void refractFloor(const Grid<int32_t>& height, const Floor& floor, const ShadeTable& shade, uint32_t* pixels,
+                  int32_t pitch, int threads = 1, RefractLanes lanes = RefractLanes::Best);
+// waveStep(heightA, heightB) and then refractFloor(heightA, ...), the same surface and picture,
+// in one pass: each row of the picture is drawn as soon as the new surface around it is there,
+// while those rows are still in cache.
+void stepAndRefract(Grid<int32_t>& heightA, const Grid<int32_t>& heightB, const Floor& floor, const ShadeTable& shade,
+                    uint32_t* pixels, int32_t pitch, int threads = 1, RefractLanes lanes = RefractLanes::Best);
 
 }  // namespace dunmarra

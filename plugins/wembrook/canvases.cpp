@@ -3,15 +3,27 @@
 #include <cmath>
 #include <new>
 
+#include "platform/row_bands.h"
 #include "raster.h"
 
 namespace wembrook {
+namespace {
+
+constexpr int ClearBandRows = 64;
+
+}  // namespace
 
 int32_t PicGenMini::Create(int32_t width, int32_t height) {
   Release();
   const size_t count = static_cast<size_t>(std::max(width, 0)) * static_cast<size_t>(std::max(height, 0));
-  pixels_.reset(new (std::nothrow) uint32_t[count]());  // black, not whatever the block held
+  pixels_.reset(new (std::nothrow) uint32_t[count]);
   if (!pixels_) return -1;
+  // Black, not whatever the block held; cleared by rows on every processor, as a 4K canvas's
+  // 33 MB of fresh pages cost more to fault in than to clear.
+  const size_t rowWords = static_cast<size_t>(std::max(width, 0));
+  platform::forEachRowBand(std::max(height, 0), platform::processorCount(), ClearBandRows, [&](int first, int end) {
+    std::fill(pixels_.get() + first * rowWords, pixels_.get() + end * rowWords, 0u);
+  });
   width_ = width;
   height_ = height;
   return 0;

@@ -66,10 +66,13 @@ void AddGlow(Particle& particle, const PicGenric& sprite, uint32_t* canvas, int3
 void SubtractGlow(const Particle& particle, const PicGenric& sprite, uint32_t* canvas, int32_t width,
                   int32_t height, int32_t stride);
 
+// Which code zooms: the best the processor has, or one named (for tests; Avx2 only where the
+// processor has it). Every one gives the same picture.
+enum class ZoomLanes { Best, Sse2, Avx2 };
 // Bilinear magnification of `source` about its centre by 1 / zx across and 1 / zy down into
 // `destination`, 0 < zx, zy <= 1.
 void ZoomCanvas(float zx, float zy, uint32_t* destination, const uint32_t* source, int32_t width,
-                int32_t height, int32_t stride);
+                int32_t height, int32_t stride, ZoomLanes lanes = ZoomLanes::Best);
 // host = half the host plus half the canvas, byte by byte.
 void PresentCanvas(uint32_t* host, int32_t pitch, const uint32_t* canvas, int32_t width, int32_t height);
 

@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include <immintrin.h>
 
 #include "platform/row_bands.h"
 #include "raster.h"
@@ -120,6 +118,74 @@ inline void zoomFour(const uint32_t* upper, const uint32_t* lower, const int32_t
 }
 #endif
 
+// Eight pixels' upper left, upper right, lower left and lower right neighbours, or their weights.
+struct Neighbours {
+  __m256i n00, n01, n10, n11;
+};
+
+template <int Shift>
+[[gnu::target("avx2")]] inline __m256i weighedByte(__m256i weight, __m256i pixel) {
+  return _mm256_mullo_epi32(weight, _mm256_and_si256(_mm256_srli_epi32(pixel, Shift), _mm256_set1_epi32(255)));
+}
+
+// The channel at Shift of four neighbours, weighed and summed.
+template <int Shift>
+[[gnu::target("avx2")]] inline __m256i weighedChannel(const Neighbours& p, const Neighbours& a) {
+  return _mm256_add_epi32(_mm256_add_epi32(weighedByte<Shift>(a.n00, p.n00), weighedByte<Shift>(a.n01, p.n01)),
+                          _mm256_add_epi32(weighedByte<Shift>(a.n10, p.n10), weighedByte<Shift>(a.n11, p.n11)));
+}
+
+[[gnu::target("avx2")]] inline __m256i load8(const uint32_t* p) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+// The neighbours of destination columns n .. n + 7. Magnified, their left columns lie within
+// eight of the first one, so two loads and a shuffle per row fetch them; only where the right
+// neighbours reach the end of the line (held there) are they gathered one by one.
+[[gnu::target("avx2")]] inline Neighbours neighbours(const uint32_t* upper, const uint32_t* lower, const Columns& columns,
+                                                     int32_t n, __m256i left, __m256i right) {
+  const int32_t first = columns.left[n], last = columns.left[n + 7];
+  // Then no right neighbour is held at the end: each is its left one's next pixel.
+  if (last - first <= 7 && first + 8 < static_cast<int32_t>(columns.left.size())) {
+    const __m256i offset = _mm256_sub_epi32(left, _mm256_set1_epi32(first));
+    return {_mm256_permutevar8x32_epi32(load8(upper + first), offset),
+            _mm256_permutevar8x32_epi32(load8(upper + first + 1), offset),
+            _mm256_permutevar8x32_epi32(load8(lower + first), offset),
+            _mm256_permutevar8x32_epi32(load8(lower + first + 1), offset)};
+  }
+  const auto* top = reinterpret_cast<const int*>(upper);
+  const auto* bottom = reinterpret_cast<const int*>(lower);
+  return {_mm256_i32gather_epi32(top, left, 4), _mm256_i32gather_epi32(top, right, 4),
+          _mm256_i32gather_epi32(bottom, left, 4), _mm256_i32gather_epi32(bottom, right, 4)};
+}
+
+// The same sums eight pixels at a time in 32-bit lanes: the four neighbours fetched, each
+// channel weighed by a plain multiplication (every product and sum below 2^28).
+[[gnu::target("avx2")]] void zoomRowAvx2(const uint32_t* upper, const uint32_t* lower, uint32_t gy, uint32_t fy,
+                                         const Columns& columns, int32_t width, uint32_t* out) {
+  const __m256i verticalTop = _mm256_set1_epi32(static_cast<int>(gy));
+  const __m256i verticalBottom = _mm256_set1_epi32(static_cast<int>(fy));
+  const __m256i whole = _mm256_set1_epi32(4096);
+  int32_t n = 0;
+  for (; n + 8 <= width; n += 8) {
+    const __m256i fx = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(&columns.fraction[n])));
+    const __m256i gx = _mm256_sub_epi32(whole, fx);
+    const __m256i a00 = _mm256_srli_epi32(_mm256_mullo_epi32(gx, verticalTop), 4);
+    const __m256i a01 = _mm256_srli_epi32(_mm256_mullo_epi32(fx, verticalTop), 4);
+    const __m256i a10 = _mm256_srli_epi32(_mm256_mullo_epi32(gx, verticalBottom), 4);
+    const __m256i a11 = _mm256_srli_epi32(_mm256_mullo_epi32(fx, verticalBottom), 4);
+    const __m256i left = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&columns.left[n]));
+    const __m256i right = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&columns.right[n]));
+    const Neighbours p = neighbours(upper, lower, columns, n, left, right);
+    const Neighbours a{a00, a01, a10, a11};
+    const __m256i blue = _mm256_srli_epi32(weighedChannel<0>(p, a), 20);
+    const __m256i green = _mm256_and_si256(_mm256_srli_epi32(weighedChannel<8>(p, a), 12), _mm256_set1_epi32(0xFF00));
+    const __m256i red = _mm256_and_si256(_mm256_srli_epi32(weighedChannel<16>(p, a), 4), _mm256_set1_epi32(0xFF0000));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + n), _mm256_or_si256(_mm256_or_si256(blue, green), red));
+  }
+  zoomRowScalar(upper, lower, gy, fy, columns, n, width, out);
+}
+
 void zoomRow(const uint32_t* upper, const uint32_t* lower, uint32_t gy, uint32_t fy, const Columns& columns,
              int32_t width, uint32_t* out) {
   int32_t n = 0;
@@ -143,7 +209,7 @@ void zoomRow(const uint32_t* upper, const uint32_t* lower, uint32_t gy, uint32_t
 }  // namespace
 
 void ZoomCanvas(float zx, float zy, uint32_t* destination, const uint32_t* source, int32_t width,
-                int32_t height, int32_t stride) {
+                int32_t height, int32_t stride, ZoomLanes lanes) {
   if (width < 1 || height < 1) return;
   // Across in double precision; down with the zoomed height rounded to a float first.
   const double zoomedWidth = static_cast<double>(width) * zx;
@@ -153,6 +219,8 @@ void ZoomCanvas(float zx, float zy, uint32_t* destination, const uint32_t* sourc
   const auto y0 = static_cast<int64_t>((height - static_cast<double>(zoomedHeight)) * 2048.0);
   const auto dy = static_cast<int64_t>(static_cast<double>(zoomedHeight) / height * 4096.0);
   const Columns columns = sampleColumns(x0, dx, width);
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  const auto row = lanes == ZoomLanes::Avx2 || (lanes == ZoomLanes::Best && avx2) ? zoomRowAvx2 : zoomRow;
 
   platform::forEachRowBand(height, platform::processorCount(), MinimumBandRows, [&](int32_t first, int32_t end) {
     for (int32_t r = first; r < end; ++r) {
@@ -160,7 +228,7 @@ void ZoomCanvas(float zx, float zy, uint32_t* destination, const uint32_t* sourc
       const auto upper = static_cast<int32_t>(std::clamp<int64_t>(position >> 12, 0, height - 1));
       const int32_t lower = std::min(upper + 1, height - 1);
       const auto fy = static_cast<uint32_t>(position & 4095);
-      zoomRow(source + static_cast<ptrdiff_t>(upper) * stride, source + static_cast<ptrdiff_t>(lower) * stride,
+      row(source + static_cast<ptrdiff_t>(upper) * stride, source + static_cast<ptrdiff_t>(lower) * stride,
               4096 - fy, fy, columns, width, destination + static_cast<ptrdiff_t>(r) * stride);
     }
   });

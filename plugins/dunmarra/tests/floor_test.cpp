@@ -151,5 +151,23 @@ TEST(DunmarraFloor, ReadsBackAsPaintedPlainly) {
   }
 }
 
+
+// A grid reset to a new size, or to its own, holds only cleared cells however full it was, in
+// every band the clearing is spread over.
+TEST(DunmarraGrid, ResetClearsEveryCell) {
+  Grid<int32_t> heights;
+  Grid<uint8_t> bytes;
+  for (const auto& [w, h] : {std::pair{700, 300}, std::pair{700, 300}, std::pair{650, 310}, std::pair{1, 1},
+                             std::pair{0, 5}, std::pair{1283, 257}}) {
+    heights.reset(w, h);
+    bytes.reset(w, h);
+    ASSERT_EQ(heights.cells.size(), static_cast<size_t>(w) * h);
+    EXPECT_TRUE(std::all_of(heights.cells.begin(), heights.cells.end(), [](int32_t v) { return v == 0; })) << w << "x" << h;
+    EXPECT_TRUE(std::all_of(bytes.cells.begin(), bytes.cells.end(), [](uint8_t v) { return v == 0; })) << w << "x" << h;
+    std::fill(heights.cells.begin(), heights.cells.end(), -7);
+    std::fill(bytes.cells.begin(), bytes.cells.end(), uint8_t{9});
+  }
+}
+
 }  // namespace
 }  // namespace dunmarra

@@ -92,6 +92,29 @@ TEST(DunmarraWater, HeightsStopAtTheirLimit) {
 
 // A floor whose colour index is 10 x column + row, so a sample's position shows in the picture,
 // and colours that carry the index in their blue byte.
+// Every interior cell, however many the vector code takes at once, against the step written
+// out in 64 bits: wide rows of random heights up to both limits.
+TEST(DunmarraWater, EveryCellStepsAsWrittenOut) {
+  for (const auto& [W, H] : {std::pair{3, 4}, std::pair{12, 3}, std::pair{67, 41}, std::pair{1000, 5}}) {
+    Grid<int32_t> a = heights(W, H), b = heights(W, H);
+    uint32_t seed = static_cast<uint32_t>(W * 31 + H);
+    for (Grid<int32_t>* g : {&a, &b})
+      for (int32_t& cell : g->cells) {
+        seed = seed * 1103515245u + 12345u;
+        cell = static_cast<int32_t>(int64_t{seed % (2u * HeightLimit + 1)} - HeightLimit);
+      }
+    Grid<int32_t> expected = a;
+    for (int32_t y = 1; y < H - 1; ++y)
+      for (int32_t x = 1; x < W - 1; ++x) {
+        const int64_t sum = int64_t{b.at(x - 1, y)} + b.at(x + 1, y) + b.at(x, y - 1) + b.at(x, y + 1);
+        const int64_t t = (sum >> 1) - a.at(x, y);
+        expected.at(x, y) = static_cast<int32_t>(std::clamp<int64_t>(t - (t >> 3), -HeightLimit, HeightLimit));
+      }
+    waveStep(a, b, 2);
+    EXPECT_EQ(a.cells, expected.cells) << W << "x" << H;
+  }
+}
+
 Grid<uint8_t> numberedFloor(int32_t width, int32_t height) {
   Grid<uint8_t> floor;
   floor.reset(width, height);

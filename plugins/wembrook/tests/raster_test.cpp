@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -49,6 +50,14 @@ TEST(WembrookRaster, GlowSpriteAndPictures) {
   wembrook::PicGenMini canvas;
   EXPECT_EQ(canvas.Create(5, 3), 0);
   EXPECT_EQ(std::vector<uint32_t>(canvas.pixels(), canvas.pixels() + 15), std::vector<uint32_t>(15, 0u));
+  // A block given back and taken again may hold the old pixels: every row of every band is cleared.
+  for (int round = 0; round < 3; ++round) {
+    ASSERT_EQ(canvas.Create(641, 479), 0);
+    uint32_t* const begin = canvas.pixels();
+    uint32_t* const end = begin + 641 * 479;
+    EXPECT_TRUE(std::all_of(begin, end, [](uint32_t pixel) { return pixel == 0; })) << "round " << round;
+    std::fill(begin, end, 0xFFFFFFFFu);
+  }
 }
 
 TEST(WembrookRaster, ProjectionScalesByDepth) {
@@ -210,12 +219,25 @@ TEST(WembrookRaster, ZoomMatchesThePlainSumsAtAnyWidth) {
     int width, height;
     float zx, zy;
   };
-  const Case cases[] = {{20, 20, 0.93f, 0.93f}, {37, 23, 0.76f, 0.89f}, {333, 41, 0.8123f, 0.9f}, {64, 64, 0.89f, 0.76f}};
+  const Case cases[] = {{20, 20, 0.93f, 0.93f}, {37, 23, 0.76f, 0.89f}, {333, 41, 0.8123f, 0.9f},
+                        {64, 64, 0.89f, 0.76f}, {1921, 9, 0.76f, 0.93f},
+                        // No magnification across: the last columns' right neighbours are held.
+                        {24, 10, 1.0f, 0.5f}, {41, 12, 1.0f, 0.8f},
+                        // Narrow lines: a group of eight reaches their last pixel.
+                        {9, 9, 0.76f, 0.8f}, {10, 13, 0.85f, 0.9f}};
+  std::vector<wembrook::ZoomLanes> lanes = {wembrook::ZoomLanes::Best, wembrook::ZoomLanes::Sse2};
+  if (__builtin_cpu_supports("avx2")) lanes.push_back(wembrook::ZoomLanes::Avx2);
   for (const Case& c : cases) {
     std::vector<uint32_t> source(static_cast<size_t>(c.width) * c.height), out(source.size());
     for (uint32_t& pixel : source) pixel = next();  // the top byte too: the zoom drops it
-    wembrook::ZoomCanvas(c.zx, c.zy, out.data(), source.data(), c.width, c.height, c.width);
-    EXPECT_EQ(out, referenceZoom(c.zx, c.zy, source, c.width, c.height)) << c.width << "x" << c.height;
+    // The brightest pixels too: the largest sums.
+    for (size_t i = 0; i < source.size(); i += 3) source[i] = 0xFFFFFFFFu;
+    const std::vector<uint32_t> expected = referenceZoom(c.zx, c.zy, source, c.width, c.height);
+    for (const wembrook::ZoomLanes lane : lanes) {
+      std::fill(out.begin(), out.end(), 0x5A5A5A5Au);
+      wembrook::ZoomCanvas(c.zx, c.zy, out.data(), source.data(), c.width, c.height, c.width, lane);
+      EXPECT_EQ(out, expected) << c.width << "x" << c.height << " lanes " << static_cast<int>(lane);
+    }
   }
 }
 
