@@ -80,10 +80,8 @@ class HackMode : public Program {
   void SetUp() override {
     Program::SetUp();
     music_ = home_.path() + "/music.wav";
-    const auto samples = engine::makeDemoMusic();
     std::string error;
-    ASSERT_TRUE(engine::writeWavFile(music_, samples.data(), static_cast<int64_t>(samples.size() / 2), error))
-        << error;
+    ASSERT_TRUE(engine::writeDemoMusicFile(music_, error)) << error;
   }
   std::unique_ptr<ChildProcess> playMusic() {
     return std::make_unique<ChildProcess>(std::vector<std::string>{"/usr/bin/paplay", music_}, environment_);

@@ -48,10 +48,8 @@ class Saver : public Program {
   void SetUp() override {
     Program::SetUp();
     music_ = home_.path() + "/music.wav";
-    const auto samples = engine::makeDemoMusic();
     std::string error;
-    ASSERT_TRUE(engine::writeWavFile(music_, samples.data(), static_cast<int64_t>(samples.size() / 2), error))
-        << error;
+    ASSERT_TRUE(engine::writeDemoMusicFile(music_, error)) << error;
     fs::create_directories(fs::path(settingsFile()).parent_path());
   }
 

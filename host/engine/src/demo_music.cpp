@@ -126,4 +126,9 @@ std::vector<float> makeDemoMusic() {
   return samples;
 }
 
+bool writeDemoMusicFile(const std::string& path, std::string& error) {
+  const std::vector<float> samples = makeDemoMusic();
+  return writeWavFile(path, samples.data(), static_cast<int64_t>(samples.size() / 2), error);
+}
+
 }  // namespace engine

@@ -53,10 +53,8 @@ class WaylandViewer : public ::testing::Test {
     // Whole stacks: libraries built without frame pointers cut the fast ones short of SDL.
     environment_["LSAN_OPTIONS"] = "suppressions=" LSAN_SUPPRESSIONS ":fast_unwind_on_malloc=0";
     music_ = home_.path() + "/music.wav";
-    const auto samples = engine::makeDemoMusic();
     std::string error;
-    ASSERT_TRUE(engine::writeWavFile(music_, samples.data(), static_cast<int64_t>(samples.size() / 2), error))
-        << error;
+    ASSERT_TRUE(engine::writeDemoMusicFile(music_, error)) << error;
     if (desktop_.pixels.empty()) desktop_ = sway_->grab(Output);
     ASSERT_FALSE(desktop_.pixels.empty()) << "grim took no picture";
   }

@@ -39,5 +39,7 @@ bool writeWavFile(const std::string& path, const float* samples, int64_t frames,
 // line, chords and hi-hats, so that every effect has something to react to without sound.
 inline constexpr int DemoMusicSeconds = 32;
 std::vector<float> makeDemoMusic();
+// The demo music as a WAV file, for programs and tests that play or read a file.
+bool writeDemoMusicFile(const std::string& path, std::string& error);
 
 }  // namespace engine
