@@ -193,6 +193,10 @@ int main(int argc, char** argv) {
   std::vector<std::string> recordings, plugins;
   for (int i = 1; i < argc; ++i) {
     const std::string option = argv[i];
+    if (option == "--help" || option == "-h") {
+      std::printf("%s\n", usage);
+      return 0;
+    }
     const bool takesValue = option == "--start" || option == "--length" || option == "--plugin" ||
                             option == "--quieter";
     if (takesValue && i + 1 >= argc) platform::failUsage(Program, option + " needs a value\n" + usage);

@@ -93,7 +93,7 @@ for program in "$root"/usr/bin/*; do
   page="$root/usr/share/man/man1/$name.1.gz"
   [ -f "$page" ] || { fail "no manual page for $name"; continue; }
   case $name in
-    kelvara | kelvara-render | kelvara-bench | kelvara-script) ;;
+    kelvara | kelvara-render | kelvara-bench | kelvara-script | kelvara-calibrate | kelvara-demo) ;;
     *) continue ;;
   esac
   HOME="$work/home" "$program" --help >"$work/help" 2>&1 || fail "$name --help failed"
