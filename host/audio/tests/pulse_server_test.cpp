@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -113,6 +114,22 @@ Level measure(engine::AudioSource* source, int frames) {
 }
 
 // Polls until `condition` holds or `seconds` pass; how long it took, or a negative time.
+// True when every thread of `pid` is stopped by a signal (state T in /proc).
+bool allThreadsStopped(pid_t pid) {
+  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+  std::error_code error;
+  bool any = false;
+  for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+    std::ifstream stat(task.path() / "stat");
+    std::string line;
+    std::getline(stat, line);
+    const size_t nameEnd = line.rfind(')');  // the name may hold spaces and parentheses
+    if (nameEnd == std::string::npos || nameEnd + 2 >= line.size() || line[nameEnd + 2] != 'T') return false;
+    any = true;
+  }
+  return any && !error;
+}
+
 double waitFor(const std::function<bool()>& condition, double seconds) {
   const auto start = Clock::now();
   while (std::chrono::duration<double>(Clock::now() - start).count() < seconds) {
@@ -504,6 +521,10 @@ TEST_P(PulseServer, ServerGoingAwayGivesSilenceAndErrorsWithoutHanging) {
 TEST_F(PulseServer, FrozenServerMakesCallsTimeOutInsteadOfHanging) {
   ASSERT_TRUE(BASS_Init(-1, 44100, 0, nullptr, nullptr));
   ASSERT_EQ(kill(serverPid(), SIGSTOP), 0);
+  // A stop takes hold of each of the server's threads as it next runs; on a busy machine one may
+  // still answer a request sent at once.
+  ASSERT_GE(waitFor([&] { return allThreadsStopped(serverPid()); }, 10.0), 0)
+      << "the server's threads did not all stop";
   struct Step {
     const char* call;
     std::function<int()> run;
