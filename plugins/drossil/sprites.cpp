@@ -59,6 +59,32 @@ inline void spreadTexels(__m128i t, __m128i& pixels01, __m128i& pixels23, __m128
   pixels45 = _mm_unpacklo_epi32(pairsHigh, pairsHigh);
   pixels67 = _mm_unpackhi_epi32(pairsHigh, pairsHigh);
 }
+// Eight pixels at `out` plus colour x texel / 256 per byte, saturated. The texels come two
+// pixels to a vector, each byte widened to 16 bits (t01 holds pixels 0 and 1, ...).
+[[gnu::always_inline]] inline void addScaledEight(uint32_t* out, __m128i colourLanes, __m128i t01, __m128i t23,
+                                                  __m128i t45, __m128i t67) {
+  // colour x texel < 65536 in every lane; >> 8 is the division by 256.
+  const __m128i low = _mm_packus_epi16(_mm_srli_epi16(_mm_mullo_epi16(colourLanes, t01), 8),
+                                       _mm_srli_epi16(_mm_mullo_epi16(colourLanes, t23), 8));
+  const __m128i high = _mm_packus_epi16(_mm_srli_epi16(_mm_mullo_epi16(colourLanes, t45), 8),
+                                        _mm_srli_epi16(_mm_mullo_epi16(colourLanes, t67), 8));
+  auto* at = reinterpret_cast<__m128i*>(out);
+  _mm_storeu_si128(at, _mm_adds_epu8(_mm_loadu_si128(at), low));
+  _mm_storeu_si128(at + 1, _mm_adds_epu8(_mm_loadu_si128(at + 1), high));
+}
+
+// Eight pixels at `out`, each byte times its texel lane / 256 (a lane of 0 clears the byte).
+[[gnu::always_inline]] inline void multiplyEight(uint32_t* out, __m128i t01, __m128i t23, __m128i t45,
+                                                 __m128i t67) {
+  const __m128i zero = _mm_setzero_si128();
+  auto* at = reinterpret_cast<__m128i*>(out);
+  const __m128i first = _mm_loadu_si128(at), second = _mm_loadu_si128(at + 1);
+  const auto times = [](__m128i bytes, __m128i t) { return _mm_srli_epi16(_mm_mullo_epi16(bytes, t), 8); };
+  _mm_storeu_si128(at, _mm_packus_epi16(times(_mm_unpacklo_epi8(first, zero), t01),
+                                        times(_mm_unpackhi_epi8(first, zero), t23)));
+  _mm_storeu_si128(at + 1, _mm_packus_epi16(times(_mm_unpacklo_epi8(second, zero), t45),
+                                            times(_mm_unpackhi_epi8(second, zero), t67)));
+}
 #endif
 
 // Glow: every byte + colour byte x texel / 256, held at 255.
@@ -71,14 +97,7 @@ void addRow(uint32_t* out, int32_t columns, const uint8_t* texels, const int32_t
   for (; vector && n + 8 <= columns; n += 8) {
     __m128i t01, t23, t45, t67;
     spreadTexels(gatherTexels(texels, index + n), t01, t23, t45, t67);
-    // colour x texel < 65536 in every lane; >> 8 is the division by 256.
-    const __m128i low = _mm_packus_epi16(_mm_srli_epi16(_mm_mullo_epi16(colourLanes, t01), 8),
-                                         _mm_srli_epi16(_mm_mullo_epi16(colourLanes, t23), 8));
-    const __m128i high = _mm_packus_epi16(_mm_srli_epi16(_mm_mullo_epi16(colourLanes, t45), 8),
-                                          _mm_srli_epi16(_mm_mullo_epi16(colourLanes, t67), 8));
-    auto* at = reinterpret_cast<__m128i*>(out + n);
-    _mm_storeu_si128(at, _mm_adds_epu8(_mm_loadu_si128(at), low));
-    _mm_storeu_si128(at + 1, _mm_adds_epu8(_mm_loadu_si128(at + 1), high));
+    addScaledEight(out + n, colourLanes, t01, t23, t45, t67);
   }
 #endif
   for (; n < columns; ++n) {
@@ -91,20 +110,12 @@ void addRow(uint32_t* out, int32_t columns, const uint8_t* texels, const int32_t
 void multiplyRow(uint32_t* out, int32_t columns, const uint8_t* texels, const int32_t* index, bool vector) {
   int32_t n = 0;
 #if defined(__SSE2__)
-  const __m128i zero = _mm_setzero_si128();
   const __m128i colourOnly = _mm_setr_epi16(-1, -1, -1, 0, -1, -1, -1, 0);
   for (; vector && n + 8 <= columns; n += 8) {
     __m128i t01, t23, t45, t67;
     spreadTexels(gatherTexels(texels, index + n), t01, t23, t45, t67);
-    auto* at = reinterpret_cast<__m128i*>(out + n);
-    const __m128i first = _mm_loadu_si128(at), second = _mm_loadu_si128(at + 1);
-    const auto times = [&](__m128i bytes, __m128i t) {
-      return _mm_srli_epi16(_mm_mullo_epi16(bytes, _mm_and_si128(t, colourOnly)), 8);
-    };
-    _mm_storeu_si128(at, _mm_packus_epi16(times(_mm_unpacklo_epi8(first, zero), t01),
-                                          times(_mm_unpackhi_epi8(first, zero), t23)));
-    _mm_storeu_si128(at + 1, _mm_packus_epi16(times(_mm_unpacklo_epi8(second, zero), t45),
-                                              times(_mm_unpackhi_epi8(second, zero), t67)));
+    multiplyEight(out + n, _mm_and_si128(t01, colourOnly), _mm_and_si128(t23, colourOnly),
+                  _mm_and_si128(t45, colourOnly), _mm_and_si128(t67, colourOnly));
   }
 #endif
   for (; n < columns; ++n) out[n] = scaled(out[n], texels[index[n]]);
@@ -173,13 +184,7 @@ __attribute__((target("ssse3"))) void addRowShuffled(uint32_t* out, int32_t firs
   for (; n < end && static_cast<size_t>(n / 8) < chunks.size(); n += 8) {
     __m128i t01, t23, t45, t67;
     shuffledTexels(texels, index + n, chunks[n / 8], t01, t23, t45, t67);
-    const __m128i low = _mm_packus_epi16(_mm_srli_epi16(_mm_mullo_epi16(colourLanes, t01), 8),
-                                         _mm_srli_epi16(_mm_mullo_epi16(colourLanes, t23), 8));
-    const __m128i high = _mm_packus_epi16(_mm_srli_epi16(_mm_mullo_epi16(colourLanes, t45), 8),
-                                          _mm_srli_epi16(_mm_mullo_epi16(colourLanes, t67), 8));
-    auto* at = reinterpret_cast<__m128i*>(out + n);
-    _mm_storeu_si128(at, _mm_adds_epu8(_mm_loadu_si128(at), low));
-    _mm_storeu_si128(at + 1, _mm_adds_epu8(_mm_loadu_si128(at + 1), high));
+    addScaledEight(out + n, colourLanes, t01, t23, t45, t67);
   }
   for (n = std::max(n, first); n < end; ++n) out[n] = addSaturated(out[n], scaled(colour, texels[index[n]]));
 }
@@ -187,18 +192,11 @@ __attribute__((target("ssse3"))) void addRowShuffled(uint32_t* out, int32_t firs
 __attribute__((target("ssse3"))) void multiplyRowShuffled(uint32_t* out, int32_t columns, const uint8_t* texels,
                                                           const int32_t* index,
                                                           const std::vector<ShuffleChunk>& chunks) {
-  const __m128i zero = _mm_setzero_si128();
   int32_t n = 0;
   for (; static_cast<size_t>(n / 8) < chunks.size(); n += 8) {
     __m128i t01, t23, t45, t67;
     shuffledTexels(texels, index + n, chunks[n / 8], t01, t23, t45, t67);
-    auto* at = reinterpret_cast<__m128i*>(out + n);
-    const __m128i first = _mm_loadu_si128(at), second = _mm_loadu_si128(at + 1);
-    const auto times = [](__m128i bytes, __m128i t) { return _mm_srli_epi16(_mm_mullo_epi16(bytes, t), 8); };
-    _mm_storeu_si128(at, _mm_packus_epi16(times(_mm_unpacklo_epi8(first, zero), t01),
-                                          times(_mm_unpackhi_epi8(first, zero), t23)));
-    _mm_storeu_si128(at + 1, _mm_packus_epi16(times(_mm_unpacklo_epi8(second, zero), t45),
-                                              times(_mm_unpackhi_epi8(second, zero), t67)));
+    multiplyEight(out + n, t01, t23, t45, t67);
   }
   for (; n < columns; ++n) out[n] = scaled(out[n], texels[index[n]]);
 }
