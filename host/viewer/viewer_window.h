@@ -5,9 +5,9 @@
 // Everything of the window runs on the main thread, in the saver's loop (runner/frame_pump.h):
 // events and the tick are taken in turn. The plug-in draws in a process of its own
 // (runner::Placement::OwnProcess), one frame at a time, so keys are looked at every few
-// milliseconds even while a plug-in never finishes its frame; one that crashes or takes over 2 s for a frame is dropped and the next one shown. Such a
-// process draws at one size: after the window's size settles, the plug-in is started again at the
-// new size.
+// milliseconds even while a plug-in never finishes its frame; one that crashes or takes over 2 s
+// for a frame is dropped and the next one shown. Such a process draws at one size: after the
+// window's size settles, the plug-in is started again at the new size.
 #include <SDL.h>
 
 #include <algorithm>
