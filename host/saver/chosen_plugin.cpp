@@ -17,13 +17,12 @@ bool isRegularFile(const std::string& fileName) {
   return stat(fileName.c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
-using PluginProcessPointer = std::unique_ptr<isolation::PluginProcess>;
+using PluginPointer = std::unique_ptr<runner::PluginRunner>;
 
 // The stored file started, when the scan lists it under the stored name; nothing otherwise.
-std::optional<PluginProcessPointer> openStoredFile(const std::string& name,
-                                                   const std::string& fileName,
-                                                   const std::string& root, int width, int height,
-                                                   std::string& error) {
+std::optional<PluginPointer> openStoredFile(const std::string& name, const std::string& fileName,
+                                           const std::string& root, int width, int height,
+                                           std::string& error) {
   const PluginFolder* folder = scannedFolderOf(root, fileName);
   if (name.empty() || !folder || !isRegularFile(fileName)) return std::nullopt;
   if (folder->winampKind) {
@@ -31,21 +30,25 @@ std::optional<PluginProcessPointer> openStoredFile(const std::string& name,
     // may still fail to open it.
     const auto listed = describePluginFile(*folder, fileName);
     if (!listed || !sameName(listed->caption, name)) return std::nullopt;
-    return isolation::PluginProcess::start(fileName, width, height, error);
+    return startSaverPlugin(fileName, width, height, error);
   }
   // A file that does not load is not listed, so the scan decides. A plug-in of another name is
   // ended before its first frame: it has not read or written any settings.
   std::string ignored;
-  auto plugin = isolation::PluginProcess::start(fileName, width, height, ignored);
+  auto plugin = startSaverPlugin(fileName, width, height, ignored);
   if (plugin && sameName(plugin->name(), name)) return plugin;
   return std::nullopt;
 }
 
 }  // namespace
 
-std::optional<PluginProcessPointer> openChosenPlugin(const SettingsFile& file,
-                                                     const std::string& root, int width,
-                                                     int height, std::string& error) {
+PluginPointer startSaverPlugin(const std::string& fileName, int width, int height,
+                               std::string& error) {
+  return runner::startPlugin(runner::Placement::OwnProcess, fileName, width, height, error);
+}
+
+std::optional<PluginPointer> openChosenPlugin(const SettingsFile& file, const std::string& root,
+                                             int width, int height, std::string& error) {
   const std::string name = file.readString(settings_keys::ActivePlugin, "");
   const std::string storedFile = file.readString(settings_keys::ActivePluginFile, "");
   if (!storedFile.empty()) {
@@ -59,7 +62,7 @@ std::optional<PluginProcessPointer> openChosenPlugin(const SettingsFile& file,
   });
   const std::optional<PluginEntry>& chosen = named ? named : first;
   if (!chosen) return std::nullopt;
-  return isolation::PluginProcess::start(chosen->fileName, width, height, error);
+  return startSaverPlugin(chosen->fileName, width, height, error);
 }
 
 }  // namespace host

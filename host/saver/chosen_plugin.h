@@ -12,21 +12,26 @@
 //     when there is none is every file loaded.
 //
 // Runs on the saver's main thread. The plug-in runs in a process of its own
-// (isolation/plugin_process.h), which loads it once: a stored file is checked by the name that
-// process reports.
+// (runner::Placement::OwnProcess), which loads it once: a stored file is checked by the name
+// that process reports.
 #include <memory>
 #include <optional>
 #include <string>
 
-#include "plugin_process.h"
+#include "plugin_runner.h"
 #include "settings/settings_file.h"
 
 namespace host {
 
+// Starts `fileName` as the saver runs every plug-in, in a process of its own, for a width x
+// height picture; null with the reason in `error` when it cannot be started.
+std::unique_ptr<runner::PluginRunner> startSaverPlugin(const std::string& fileName, int width,
+                                                       int height, std::string& error);
+
 // Starts the chosen plug-in of `root` (ending in '/') for a width x height picture. Nothing
 // when no plug-in is listed at all; null (and the reason in `error`) when the chosen one cannot
 // be started.
-std::optional<std::unique_ptr<isolation::PluginProcess>> openChosenPlugin(
+std::optional<std::unique_ptr<runner::PluginRunner>> openChosenPlugin(
     const SettingsFile& file, const std::string& root, int width, int height, std::string& error);
 
 }  // namespace host

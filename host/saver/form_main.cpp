@@ -1,12 +1,9 @@
 #include "form_main.h"
 
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <exception>
 #include <string>
 
 #include "audio/bass.h"
@@ -14,6 +11,7 @@
 #include "engine/frame_timing.h"
 #include "engine/level_normaliser.h"
 #include "form_blank.h"
+#include "frame_pump.h"
 #include "message_box.h"
 #include "catalog/plugin_find.h"
 #include "platform/app_folders.h"
@@ -41,13 +39,6 @@ display::ScreenPoint globalCursor() {
   display::ScreenPoint point;
   SDL_GetGlobalMouseState(&point.x, &point.y);
   return point;
-}
-
-double processCpuMs() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0 +
-         (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
 }
 
 }  // namespace
@@ -86,43 +77,28 @@ TFormMain::~TFormMain() {
 }
 
 void TFormMain::run(const std::function<void(const SDL_Event&)>& otherWindow) {
-  // Polled rather than waited for: SDL 2.26's waiting sends itself wake-up messages that can
-  // reach a window already destroyed, which ends the program with an X error.
-  constexpr int64_t LongestIdleMs = 5;
+  otherWindow_ = otherWindow;
   FormActivate();  // shown and active; a focus event may never come without a window manager
-  while (!closed_) {
-    SDL_Event event;
-    bool any = false;
-    while (!closed_ && SDL_PollEvent(&event)) {
-      any = true;
-      DeactivateScrnSaver(event);
-      handleWindowEvent(event);
-      if (otherWindow) otherWindow(event);
-    }
-    if (closed_) break;
-    if (foreign_) followForeignWindow();
-    if (closed_) break;
-    const int64_t now = nowMs();
-    if (focusLostAtMs_ >= 0 && now - focusLostAtMs_ >= FocusSettleMs) {
-      focusLostAtMs_ = -1;
-      if (!SDL_GetKeyboardFocus()) Close();
-    }
-    const bool ticked = timerEnabled_ && schedule_.due(now);
-    if (ticked) {
-      schedule_.taken(now);
-      TimerRendererTimer();
-    }
-    const int idleMs = static_cast<int>(
-        std::clamp<int64_t>(schedule_.waitMs(nowMs()), 1, LongestIdleMs));
-    // While the plug-in draws, the idle time is spent waiting for its picture, which is shown
-    // the moment it is ready; events are looked at again within LongestIdleMs either way.
-    if (session_ && session_->plugin() && session_->plugin()->drawing()) {
-      showDrawnFrame(any ? 0 : idleMs);
-    } else if (!any && !ticked) {
-      SDL_Delay(static_cast<Uint32>(idleMs));
-    }
+  runner::runFramePump(*this);
+  otherWindow_ = nullptr;
+}
+
+void TFormMain::handleEvent(const SDL_Event& event) {
+  DeactivateScrnSaver(event);
+  handleWindowEvent(event);
+  if (otherWindow_) otherWindow_(event);
+}
+
+void TFormMain::eachRound(int64_t /*nowMs*/) {
+  if (foreign_) followForeignWindow();  // may take a round trip to the server, or a new start
+  if (closed_) return;
+  if (focusLostAtMs_ >= 0 && nowMs() - focusLostAtMs_ >= FocusSettleMs) {
+    focusLostAtMs_ = -1;
+    if (!SDL_GetKeyboardFocus()) Close();
   }
 }
+
+runner::PluginRunner* TFormMain::plugin() { return session_ ? session_->plugin() : nullptr; }
 
 void TFormMain::DeactivateScrnSaver(const SDL_Event& event) {
   if (foreign_) {
@@ -207,7 +183,7 @@ void TFormMain::Start() {
   timerEnabled_ = true;
   schedule_ = display::TickSchedule(nowMs(), TimerRendererInterval);
   statistics_.startedMs = nowMs();
-  statistics_.startedCpuMs = processCpuMs();
+  statistics_.startedCpuMs = runner::processCpuMs();
 }
 
 bool TFormMain::startPlugin(const SettingsFile& settings, int width, int height) {
@@ -260,36 +236,21 @@ void TFormMain::TimerRendererTimer() {
   if (statistics_.lastTickMs >= 0)
     statistics_.longestGapMs = std::max(statistics_.longestGapMs, now - statistics_.lastTickMs);
   statistics_.lastTickMs = now;
-  if (!session_ || !session_->plugin()) return;
-  try {
-    // The plug-in draws in its own process; a frame still being drawn merges this tick.
-    session_->plugin()->requestFrame(session_->captureChannel());
-  } catch (const std::exception&) {
-    // No memory for the frame's audio data: the frame is dropped; the next tick tries again.
-  }
-  dropFailedPlugin();
+  // The plug-in draws in its own process; a frame still being drawn merges this tick.
+  if (runner::PluginRunner* running = plugin())
+    runner::requestFrame(*running, session_->captureChannel());
 }
 
-void TFormMain::showDrawnFrame(int waitMs) {
-  isolation::PluginProcess& plugin = *session_->plugin();
-  try {
-    if (plugin.collectFrame(&sink_, waitMs)) {
-      statistics_.pluginMs += plugin.lastPluginMs();
-      if (!statistics_.firstFrameReported) reportFirstFrame();
-    }
-  } catch (const std::exception&) {
-    // No memory to show the frame: it is dropped; a plug-in that stopped is dropped below.
-  }
-  dropFailedPlugin();
+void TFormMain::frameShown(const runner::PluginRunner& plugin) {
+  statistics_.pluginMs += plugin.lastPluginMs();
+  if (!statistics_.firstFrameReported) reportFirstFrame();
 }
 
-void TFormMain::dropFailedPlugin() {
-  isolation::PluginProcess* plugin = session_->plugin();
-  if (!plugin || plugin->running()) return;
+void TFormMain::pluginDropped(const runner::PluginRunner& plugin) {
   // A plug-in that crashed or stopped answering is gone for this run; the screen stays covered,
   // black, until input ends the saver as usual.
   std::fprintf(stderr, "ssKelvara: plug-in \"%s\" %s; the saver goes on black\n",
-               plugin->name().c_str(), plugin->dropReason().c_str());
+               plugin.name().c_str(), plugin.dropReason().c_str());
   session_->freePlugin();
   sink_.fillBlack();
 }
@@ -312,7 +273,7 @@ void TFormMain::reportFirstFrame() {
 void TFormMain::reportStatistics() const {
   if (!statisticsWanted() || statistics_.startedMs == 0) return;
   const double wallMs = static_cast<double>(nowMs() - statistics_.startedMs);
-  const double ownMs = processCpuMs() - statistics_.startedCpuMs;
+  const double ownMs = runner::processCpuMs() - statistics_.startedCpuMs;
   const int64_t frames = sink_.framesShown();
   std::fprintf(stderr,
                "ssKelvara statistics: ticks %lld, frames %lld, seconds %.1f, longest gap %lld ms, "

@@ -5,11 +5,12 @@
 // five pixels or a change of the active window ends it.
 //
 // Everything of the saver runs on the main thread: events and the render timer are taken in turn
-// by run(). The plug-in draws in a process of its own (isolation::PluginProcess): the loop asks
-// for a frame at each tick and shows it when it is drawn, one at a time, so frames never overlap
-// and a slow frame merges the ticks it covers. Events are looked at every few milliseconds even
-// while a plug-in never finishes its frame; one that crashes or takes over 2 s for a frame is
-// dropped and the saver goes on black.
+// by run(), in the loop of the live windows (runner/frame_pump.h). The plug-in draws in a process
+// of its own (runner::Placement::OwnProcess): the form asks for a frame at each tick and the loop
+// shows it when it is drawn, one at a time, so frames never overlap and a slow frame merges the
+// ticks it covers. Events are looked at every few milliseconds even while a plug-in never
+// finishes its frame; one that crashes or takes over 2 s for a frame is dropped and the saver
+// goes on black.
 //
 // In hack mode the form draws into a window a screen-saver daemon owns: the daemon owns input and
 // unblanking, so only SDL_QUIT (SIGTERM, SIGINT) ends it; the picture follows the window's size,
@@ -24,6 +25,7 @@
 
 #include "deactivation.h"
 #include "foreign_window.h"
+#include "frame_pump.h"
 #include "saver_session.h"
 #include "screen_layout.h"
 #include "tick_schedule.h"
@@ -31,7 +33,7 @@
 
 namespace host {
 
-class TFormMain {
+class TFormMain : private runner::PumpedWindow {
  public:
   static constexpr int TimerRendererInterval = 33;  // ms
 
@@ -64,11 +66,19 @@ class TFormMain {
   void TimerRendererTimer();
 
  private:
-  void Start();
-  // Waits up to waitMs for the frame being drawn and shows it.
-  void showDrawnFrame(int waitMs);
+  // The loop's calls (runner::PumpedWindow).
+  bool finished() const override { return closed_; }
+  void handleEvent(const SDL_Event& event) override;
+  void eachRound(int64_t nowMs) override;
+  display::TickSchedule* tickSchedule() override { return timerEnabled_ ? &schedule_ : nullptr; }
+  void tick(int64_t /*nowMs*/) override { TimerRendererTimer(); }
+  runner::PluginRunner* plugin() override;
+  engine::PixelSink* frameSink() override { return &sink_; }
+  void frameShown(const runner::PluginRunner& plugin) override;
   // After a crash or a frame over the limit: the plug-in is freed and the window painted black.
-  void dropFailedPlugin();
+  void pluginDropped(const runner::PluginRunner& plugin) override;
+
+  void Start();
   void handleWindowEvent(const SDL_Event& event);
   void reportStatistics() const;
   void reportFirstFrame();
@@ -79,6 +89,7 @@ class TFormMain {
   bool closed_ = false;
   int exitStatus_ = 0;
   display::ForeignWindow* foreign_ = nullptr;  // hack mode
+  std::function<void(const SDL_Event&)> otherWindow_;  // while run() runs
   std::string pluginChoice_;
   int64_t foreignCheckedMs_ = 0;
   bool firstActivation_ = true;

@@ -91,7 +91,7 @@ bool SaverSession::startPlugin(const SettingsFile& file, const std::string& plug
 bool SaverSession::startPluginFile(const std::string& fileName, int width, int height) {
   plugin_.reset();
   std::string error;
-  plugin_ = isolation::PluginProcess::start(fileName, width, height, error);
+  plugin_ = startSaverPlugin(fileName, width, height, error);
   if (!plugin_)
     std::fprintf(stderr, "ssKelvara: cannot start %s: %s\n", fileName.c_str(), error.c_str());
   return plugin_ != nullptr;

@@ -21,7 +21,7 @@
 #include <memory>
 #include <string>
 
-#include "plugin_process.h"
+#include "plugin_runner.h"
 #include "settings/settings_file.h"
 
 namespace host {
@@ -71,11 +71,11 @@ class SaverSession {
   // 0, a recording channel, or BASS_WASAPI_CHANNEL.
   uint32_t captureChannel() const { return channel_; }
   // The running plug-in; null: none.
-  isolation::PluginProcess* plugin() const { return plugin_.get(); }
+  runner::PluginRunner* plugin() const { return plugin_.get(); }
 
  private:
   uint32_t channel_ = 0;
-  std::unique_ptr<isolation::PluginProcess> plugin_;
+  std::unique_ptr<runner::PluginRunner> plugin_;
 };
 
 }  // namespace host

@@ -1,13 +1,11 @@
 #include "viewer_window.h"
 
 #include <strings.h>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <exception>
 
 #include "catalog/plugin_find.h"
 #include "engine/level_normaliser.h"
@@ -19,13 +17,6 @@ namespace viewer {
 namespace {
 
 int64_t nowMs() { return static_cast<int64_t>(SDL_GetTicks64()); }
-
-double processCpuMs() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0 +
-         (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
-}
 
 const std::vector<std::string> HelpLines = {
     "Right / Left: next / previous plug-in",
@@ -80,33 +71,7 @@ ViewerWindow::~ViewerWindow() {
 int ViewerWindow::run() {
   int status = 0;
   if (!open(status)) return status;
-  // Polled rather than waited for, as in the saver: SDL's waiting can wake a destroyed window.
-  constexpr int64_t LongestIdleMs = 5;
-  while (!quit_) {
-    SDL_Event event;
-    bool any = false;
-    while (!quit_ && SDL_PollEvent(&event)) {
-      any = true;
-      handleEvent(event);
-    }
-    if (quit_) break;
-    const int64_t now = nowMs();
-    followWindowSize(now);
-    const bool ticked = schedule_.due(now);
-    if (ticked) {
-      schedule_.taken(now);
-      tick(now);
-    }
-    const int idleMs =
-        static_cast<int>(std::clamp<int64_t>(schedule_.waitMs(nowMs()), 1, LongestIdleMs));
-    // While the plug-in draws, the idle time is spent waiting for its picture, which is shown
-    // the moment it is ready; events are looked at again within LongestIdleMs either way.
-    if (plugin_ && plugin_->drawing()) {
-      showDrawnFrame(any ? 0 : idleMs);
-    } else if (!any && !ticked) {
-      SDL_Delay(static_cast<Uint32>(idleMs));
-    }
-  }
+  runner::runFramePump(*this);
   reportStatistics();
   return 0;
 }
@@ -171,7 +136,7 @@ bool ViewerWindow::open(int& status) {
 
   startMs_ = nowMs();
   statistics_.startedMs = startMs_;
-  statistics_.startedCpuMs = processCpuMs();
+  statistics_.startedCpuMs = runner::processCpuMs();
   schedule_ = display::TickSchedule(startMs_, TickMs);
   switchTo(std::max(first, 0), +1);
   status = 0;
@@ -187,7 +152,8 @@ int ViewerWindow::findPlugin(const std::string& name) const {
 }
 
 bool ViewerWindow::startPlugin(int index, std::string& error) {
-  plugin_ = isolation::PluginProcess::start(plugins_[index].fileName, width_, height_, error);
+  plugin_ = runner::startPlugin(runner::Placement::OwnProcess, plugins_[index].fileName, width_,
+                                height_, error);
   if (!plugin_) return false;
   // The new plug-in draws its first picture at once, not at the next tick.
   schedule_ = display::TickSchedule(nowMs() - TickMs, TickMs);
@@ -297,40 +263,27 @@ void ViewerWindow::tick(int64_t now) {
     overlay_->presentBlack(width_, height_);
     return;
   }
-  try {
-    // The plug-in draws in its own process; a frame still being drawn merges this tick.
-    const auto started = std::chrono::steady_clock::now();
-    plugin_->requestFrame(audio_.channel());
-    statistics_.ownMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
-  } catch (const std::exception&) {
-    // No memory for the frame's audio data: the frame is dropped; the next tick tries again.
-  }
-  dropFailedPlugin();
+  // The plug-in draws in its own process; a frame still being drawn merges this tick.
+  const auto started = std::chrono::steady_clock::now();
+  runner::requestFrame(*plugin_, audio_.channel());
+  statistics_.ownMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
 }
 
-void ViewerWindow::showDrawnFrame(int waitMs) {
-  try {
-    if (plugin_->collectFrame(overlay_.get(), waitMs)) {
-      statistics_.pluginMs += plugin_->lastPluginMs();
-      statistics_.ownMs += plugin_->lastShowMs();
-      ++statistics_.pluginFrames;
-      if (statistics_.switchKeyMs >= 0) {
-        recordSwitch(statistics_.firstPicture, statistics_.switchKeyMs);
-        statistics_.switchKeyMs = -1;
-      }
-    }
-  } catch (const std::exception&) {
-    // No memory to show the frame: it is dropped; a plug-in that stopped is dropped below.
+void ViewerWindow::frameShown(const runner::PluginRunner& plugin) {
+  statistics_.pluginMs += plugin.lastPluginMs();
+  statistics_.ownMs += plugin.lastShowMs();
+  ++statistics_.pluginFrames;
+  if (statistics_.switchKeyMs >= 0) {
+    recordSwitch(statistics_.firstPicture, statistics_.switchKeyMs);
+    statistics_.switchKeyMs = -1;
   }
-  dropFailedPlugin();
 }
 
-void ViewerWindow::dropFailedPlugin() {
-  if (!plugin_ || plugin_->running()) return;
+void ViewerWindow::pluginDropped(const runner::PluginRunner& plugin) {
   const std::string caption = plugins_[currentIndex()].caption;
   const bool another = pluginCount() > 1;
   std::fprintf(stderr, "kelvara: plug-in \"%s\" %s; %s\n", caption.c_str(),
-               plugin_->dropReason().c_str(), another ? "showing the next one" : "the window goes on black");
+               plugin.dropReason().c_str(), another ? "showing the next one" : "the window goes on black");
   freePlugin();
   if (another) {
     switchTo(currentIndex() + 1, +1);
@@ -408,7 +361,7 @@ void ViewerWindow::nextCaptureDevice(int64_t nowMs) {
 void ViewerWindow::reportStatistics() const {
   if (!std::getenv("KELVARA_VIEWER_STATISTICS") || statistics_.frames == 0) return;
   const double wallMs = static_cast<double>(nowMs() - statistics_.startedMs);
-  const double cpuMs = processCpuMs() - statistics_.startedCpuMs;
+  const double cpuMs = runner::processCpuMs() - statistics_.startedCpuMs;
   // Own cost: each frame's time on the clock for the sound analysis and the hand-over to the
   // plug-in's process, and for the copy to the window, the overlay and the hand-over to the display
   // server; and this process's processor time (capture thread included) per frame. The plug-in

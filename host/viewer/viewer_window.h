@@ -2,12 +2,12 @@
 // The `kelvara` window: the chosen plug-in drawn live at the saver's 33 ms tick, with keys to
 // switch plug-ins, go full screen, change the capture device and show the song title or help.
 //
-// Everything of the window runs on the main thread, as in the saver: events and the tick are taken
-// in turn. The plug-in draws in a process of its own (isolation::PluginProcess), one frame at a
-// time, so keys are looked at every few milliseconds even while a plug-in never finishes its
-// frame; one that crashes or takes over 2 s for a frame is dropped and the next one shown. Such a
-// process draws at one size: after the window's size settles, the plug-in is started again at the
-// new size.
+// Everything of the window runs on the main thread, in the saver's loop (runner/frame_pump.h):
+// events and the tick are taken in turn. The plug-in draws in a process of its own
+// (runner::Placement::OwnProcess), one frame at a time, so keys are looked at every few
+// milliseconds even while a plug-in never finishes its frame; one that crashes or takes over 2 s
+// for a frame is dropped and the next one shown. Such a process draws at one size: after the
+// window's size settles, the plug-in is started again at the new size.
 #include <SDL.h>
 
 #include <algorithm>
@@ -17,9 +17,10 @@
 #include <string>
 #include <vector>
 
+#include "frame_pump.h"
 #include "live_song_titles.h"
 #include "overlay_sink.h"
-#include "plugin_process.h"
+#include "plugin_runner.h"
 #include "catalog/plugin_folders.h"
 #include "tick_schedule.h"
 #include "viewer_audio.h"
@@ -33,7 +34,7 @@ namespace viewer {
 std::string pluginRoot();
 std::vector<host::PluginEntry> listPlugins();
 
-class ViewerWindow {
+class ViewerWindow : private runner::PumpedWindow {
  public:
   static constexpr int TickMs = 33;            // the saver's render timer
   static constexpr int NameShownMs = 2000;     // the plug-in's name after a switch
@@ -54,15 +55,21 @@ class ViewerWindow {
   int run();
 
  private:
-  bool open(int& status);
-  void handleEvent(const SDL_Event& event);
-  void handleKey(SDL_Keycode key, int64_t pressedMs);
-  void tick(int64_t nowMs);
-  // Waits up to waitMs for the frame being drawn and shows it.
-  void showDrawnFrame(int waitMs);
+  // The loop's calls (runner::PumpedWindow).
+  bool finished() const override { return quit_; }
+  void handleEvent(const SDL_Event& event) override;
+  void eachRound(int64_t nowMs) override { followWindowSize(nowMs); }
+  display::TickSchedule* tickSchedule() override { return &schedule_; }
+  void tick(int64_t nowMs) override;
+  runner::PluginRunner* plugin() override { return plugin_.get(); }
+  engine::PixelSink* frameSink() override { return overlay_.get(); }
+  void frameShown(const runner::PluginRunner& plugin) override;
   // After a crash or a frame over the limit: one line, and the next plug-in (black when there is
   // no other).
-  void dropFailedPlugin();
+  void pluginDropped(const runner::PluginRunner& plugin) override;
+
+  bool open(int& status);
+  void handleKey(SDL_Keycode key, int64_t pressedMs);
 
   // Starts plug-in `index` of the scan; when it fails, the next one in `direction` (+1, -1), so
   // that each failing plug-in is skipped with one line on stderr.
@@ -93,11 +100,11 @@ class ViewerWindow {
   int64_t nextCycleMs_ = -1;
   std::mt19937 random_{std::random_device{}()};
 
-  // The plug-ins in scan order, the one chosen (-1: none yet) and its process (null: none
+  // The plug-ins in scan order, the one chosen (-1: none yet) and its runner (null: none
   // runs). The plug-in is freed before the capture it reads and the player object it was handed.
   std::vector<host::PluginEntry> plugins_;
   int current_ = -1;
-  std::unique_ptr<isolation::PluginProcess> plugin_;
+  std::unique_ptr<runner::PluginRunner> plugin_;
   std::unique_ptr<desktop::LiveSongTitles> songs_;
   ViewerAudio audio_;
 
