@@ -73,16 +73,19 @@ class CrossFade::StartThread {
   std::thread thread_;  // last: it starts once the rest is ready
 };
 
-void CrossFade::KeptPicture::resize(int width, int height) {
-  if (width == width_ && height == height_ && !pixels_.empty()) return;
-  width_ = width;
-  height_ = height;
-  pixels_.assign(static_cast<size_t>(width) * height, 0);
+std::vector<uint32_t> CrossFade::KeptPicture::blank(int width, int height) {
+  return std::vector<uint32_t>(static_cast<size_t>(width) * height, 0);
 }
 
-void CrossFade::KeptPicture::release() {
-  std::vector<uint32_t>().swap(pixels_);
+void CrossFade::KeptPicture::adopt(std::vector<uint32_t> pixels, int width, int height) {
+  pixels_ = std::move(pixels);
+  width_ = width;
+  height_ = height;
+}
+
+std::vector<uint32_t> CrossFade::KeptPicture::release() {
   width_ = height_ = 0;
+  return std::move(pixels_);
 }
 
 uint32_t* CrossFade::KeptPicture::beginFrame(int width, int height, int* pitch) {
@@ -120,7 +123,7 @@ bool CrossFade::start(const std::string& file, std::string& error) {
   retire(std::move(current_.runner));
   next_ = Side{};
   current_ = Side{};
-  fading_ = mixWaiting_ = mixOverdue_ = false;
+  fading_ = mixWaiting_ = false;
   weight_ = 0;
   current_.runner = startNow(file, error);
   return current_.runner != nullptr;
@@ -131,8 +134,10 @@ bool CrossFade::change(const std::string& file) {
   if (placement_ == Placement::ThisProcess) {
     // The engine serves one thread: start it here and now.
     std::promise<Started> done;
-    Started started{nullptr, file, {}};
+    Started started{nullptr, file, {}, {}, {}};
     started.runner = startNow(file, started.error);
+    started.currentPixels = KeptPicture::blank(width_, height_);
+    started.nextPixels = KeptPicture::blank(width_, height_);
     done.set_value(std::move(started));
     starting_ = done.get_future();
   } else {
@@ -141,8 +146,12 @@ bool CrossFade::change(const std::string& file) {
     const int width = width_, height = height_;
     if (!startThread_) startThread_ = std::make_unique<StartThread>();
     starting_ = startThread_->post([file, width, height] {
-      Started started{nullptr, file, {}};
+      Started started{nullptr, file, {}, {}, {}};
       started.runner = startPlugin(Placement::OwnProcess, file, width, height, started.error);
+      if (started.runner) {
+        started.currentPixels = KeptPicture::blank(width, height);
+        started.nextPixels = KeptPicture::blank(width, height);
+      }
       return started;
     });
   }
@@ -168,8 +177,8 @@ void CrossFade::takeStarted() {
   side = Side{};
   side.runner = std::move(started.runner);
   if (&side == &next_) {
-    current_.picture.resize(width_, height_);
-    next_.picture.resize(width_, height_);
+    current_.picture.adopt(std::move(started.currentPixels), width_, height_);
+    next_.picture.adopt(std::move(started.nextPixels), width_, height_);
   }
 }
 
@@ -181,11 +190,10 @@ void CrossFade::handleDrops() {
   if (next_.runner && !next_.runner->running()) {
     report_(nameOf(next_) + " " + next_.runner->dropReason() + " while fading in; " +
             nameOf(current_) + " stays");
-    retire(std::move(next_.runner));
+    retire(std::move(next_.runner), next_.picture.release(), current_.picture.release());
     next_ = Side{};
-    fading_ = mixWaiting_ = mixOverdue_ = false;
+    fading_ = mixWaiting_ = false;
     weight_ = 0;
-    current_.picture.release();
   }
   if (current_.runner && !current_.runner->running()) {
     if (next_.runner) {
@@ -203,24 +211,26 @@ void CrossFade::handleDrops() {
 
 // The next plug-in becomes the one shown, drawing straight to the sink from its next frame.
 void CrossFade::endFade() {
-  retire(std::move(current_.runner));
+  retire(std::move(current_.runner), current_.picture.release(), next_.picture.release());
   current_ = std::move(next_);
   next_ = Side{};
-  current_.picture.release();
   current_.awaited = current_.runner && current_.runner->drawing();
-  fading_ = mixWaiting_ = mixOverdue_ = false;
+  fading_ = mixWaiting_ = false;
 }
 
-void CrossFade::retire(std::unique_ptr<PluginRunner> runner) {
-  if (!runner) return;
-  if (placement_ == Placement::ThisProcess) {
-    runner.reset();
-    return;
-  }
-  // Saving settings and ending the process takes up to the runner's end limits; the new
-  // plug-in's frames go on meanwhile.
-  std::shared_ptr<PluginRunner> leaving(std::move(runner));
-  retiring_.push_back(std::async(std::launch::async, [leaving]() mutable { leaving.reset(); }));
+void CrossFade::retire(std::unique_ptr<PluginRunner> runner, std::vector<uint32_t> pixels,
+                       std::vector<uint32_t> morePixels) {
+  if (placement_ == Placement::ThisProcess || (!runner && pixels.empty() && morePixels.empty()))
+    return;  // freed here, on leaving
+  // Saving settings and ending the process takes up to the runner's end limits, and giving back
+  // the pictures' pages a millisecond or two: the new plug-in's frames go on meanwhile.
+  retiring_.push_back(std::async(
+      std::launch::async,
+      [leaving = std::move(runner), memory = std::move(pixels), more = std::move(morePixels)]() mutable {
+        leaving.reset();
+        std::vector<uint32_t>().swap(memory);
+        std::vector<uint32_t>().swap(more);
+      }));
 }
 
 void CrossFade::reapRetired(bool wait) {
@@ -251,7 +261,8 @@ void CrossFade::requestFrames(uint32_t channel, int64_t nowMs) {
       weight_ = 0;
     }
   }
-  mixOverdue_ = mixWaiting_;
+  mixShownThisTick_ = false;
+  firstPictureMs_ = -1;
   for (Side* side : {&current_, &next_}) {
     if (!side->runner) continue;
     const bool wasDrawing = side->runner->drawing();
@@ -273,21 +284,29 @@ bool CrossFade::collectFrames(engine::PixelSink* sink, int waitMs) {
     handleDrops();
     return shown;
   }
-  const int64_t until = steadyMs() + std::max(waitMs, 0);
-  bool currentDrew = false, anyDrew = false;
+  int64_t until = steadyMs() + std::max(waitMs, 0);
+  const bool waitingForMix = fading_ && !mixShownThisTick_;
+  const auto mixDue = [&] {
+    return waitingForMix && mixWaiting_ &&
+           ((!current_.awaited && !next_.awaited) ||
+            (mixWaitMs_ >= 0 && firstPictureMs_ >= 0 && steadyMs() - firstPictureMs_ >= mixWaitMs_));
+  };
+  bool currentDrew = false;
   for (Side* side : {&current_, &next_}) {
     if (!side->runner || !side->runner->drawing()) continue;
+    if (waitingForMix && mixWaitMs_ >= 0 && firstPictureMs_ >= 0)
+      until = std::min(until, firstPictureMs_ + mixWaitMs_);
     const int leftMs = static_cast<int>(std::max<int64_t>(until - steadyMs(), 0));
     if (!side->runner->collectFrame(&side->picture, leftMs)) continue;
     side->awaited = false;
     ++side->pictures;
-    anyDrew = true;
     if (side == &current_) currentDrew = true;
+    mixWaiting_ = true;
+    if (firstPictureMs_ < 0) firstPictureMs_ = steadyMs();
   }
   bool shown = false;
   if (fading_) {
-    mixWaiting_ = mixWaiting_ || anyDrew;
-    if (mixWaiting_ && (mixOverdue_ || (!current_.awaited && !next_.awaited))) shown = showMix(sink);
+    if (mixDue()) shown = showMix(sink);
   } else if (currentDrew) {
     shown = showCurrentPicture(sink);
   }
@@ -308,7 +327,8 @@ bool CrossFade::showCurrentPicture(engine::PixelSink* sink) const {
 }
 
 bool CrossFade::showMix(engine::PixelSink* sink) {
-  mixWaiting_ = mixOverdue_ = false;
+  mixWaiting_ = false;
+  mixShownThisTick_ = true;
   int pitch = 0;
   uint32_t* to = sink ? sink->beginFrame(width_, height_, &pitch) : nullptr;
   if (!to) return false;

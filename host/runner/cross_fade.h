@@ -71,6 +71,12 @@ class CrossFade {
   // Weight of the next plug-in's picture in the mixes of this tick (0..FullMixWeight).
   int weight() const { return weight_; }
 
+  // How long a live program lets the mix wait, in ms from the first plug-in's picture of a tick,
+  // for the other one's before it mixes that one's previous picture instead: a plug-in that is
+  // late for a frame (a busy machine, a slow frame) then does not hold back the window. -1, the
+  // default, waits for both: an offline program's pictures must not depend on timing.
+  void setMixWaitMs(int ms) { mixWaitMs_ = ms; }
+
   // A tick at `nowMs`: takes a plug-in that has started, moves the fade on (ending it when its
   // time is over) and asks each plug-in here for a frame.
   void requestFrames(uint32_t channel, int64_t nowMs);
@@ -78,16 +84,19 @@ class CrossFade {
   bool drawing() const;
   // Collects what has been drawn, waiting up to waitMs in all, and shows a picture on `sink`:
   // the current plug-in's own frame outside the fade; during the fade the mix, once each
-  // plug-in asked at this tick has drawn (or at the next call after the following tick). True
-  // when a picture was shown.
+  // plug-in asked at this tick has drawn (or once it has waited setMixWaitMs), at most once a
+  // tick. True when a picture was shown.
   bool collectFrames(engine::PixelSink* sink, int waitMs);
 
  private:
   // The last picture of one plug-in, as a sink that keeps it.
   class KeptPicture final : public engine::PixelSink {
    public:
-    void resize(int width, int height);
-    void release();
+    // Memory for width x height pixels, all black; made ready beside the plug-in's start, so
+    // that the first pictures do not wait for fresh pages.
+    static std::vector<uint32_t> blank(int width, int height);
+    void adopt(std::vector<uint32_t> pixels, int width, int height);
+    std::vector<uint32_t> release();
     uint32_t* beginFrame(int width, int height, int* pitch) override;
     void endFrame() override {}
     const uint32_t* pixels() const { return pixels_.data(); }
@@ -106,6 +115,7 @@ class CrossFade {
   struct Started {
     std::unique_ptr<PluginRunner> runner;
     std::string file, error;
+    std::vector<uint32_t> currentPixels, nextPixels;  // for the two kept pictures
   };
 
   class StartThread;
@@ -114,7 +124,8 @@ class CrossFade {
   void takeStarted();
   void handleDrops();
   void endFade();
-  void retire(std::unique_ptr<PluginRunner> runner);
+  void retire(std::unique_ptr<PluginRunner> runner, std::vector<uint32_t> pixels = {},
+              std::vector<uint32_t> morePixels = {});
   void reapRetired(bool wait);
   bool showCurrentPicture(engine::PixelSink* sink) const;
   bool showMix(engine::PixelSink* sink);
@@ -132,8 +143,10 @@ class CrossFade {
   bool fading_ = false;
   int64_t fadeStartMs_ = 0;
   int weight_ = 0;
-  bool mixWaiting_ = false;  // a picture came in during the fade and is not in a mix shown yet
-  bool mixOverdue_ = false;  // ... and a tick has passed since
+  bool mixWaiting_ = false;       // a picture came in during the fade and is in no mix shown yet
+  bool mixShownThisTick_ = false;  // one mix a tick: later pictures go into the next tick's
+  int64_t firstPictureMs_ = -1;    // steady clock, the tick's first picture; -1: none yet
+  int mixWaitMs_ = -1;
 };
 
 }  // namespace runner

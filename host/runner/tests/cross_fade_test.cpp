@@ -308,6 +308,42 @@ TEST_F(CrossFadeTest, ACurrentPluginDroppedOutsideAChangeLeavesNothingShown) {
   EXPECT_TRUE(sink_.shows(Blue));
 }
 
+// Live, the mix does not wait for a plug-in that is late with its frame: it takes that one's
+// previous picture. Offline (the default) it waits for both, whatever the time.
+TEST_F(CrossFadeTest, ALiveMixTakesTheLastPictureOfAPluginThatIsLate) {
+  struct Case {
+    int mixWaitMs;
+    bool mixWhileLate;
+  };
+  for (const Case c : {Case{10, true}, Case{-1, false}}) {
+    CrossFade fade(runner::Placement::OwnProcess, Width, Height, lines_.report());
+    fade.setMixWaitMs(c.mixWaitMs);
+    std::string error;
+    ASSERT_TRUE(fade.start(solid("SolidRed"), error)) << error;
+    ASSERT_TRUE(fade.change(solid("SlowBlue")));  // 150 ms a frame
+    ASSERT_TRUE(fade.waitForStart(LimitMs));
+    const int64_t fadeStart = tickUntilFading(fade, sink_, 0, Red);
+    int mixesWhileLate = 0, mixes = 0;
+    for (int ticks = 1; ticks <= 5; ++ticks) {
+      fade.requestFrames(0, fadeStart + 1000);
+      const auto until = Clock::now() + std::chrono::milliseconds(LimitMs);
+      bool shown = false;
+      while (!shown && fade.drawing() && Clock::now() < until) shown = fade.collectFrames(&sink_, 5);
+      ASSERT_TRUE(shown) << c.mixWaitMs;
+      EXPECT_TRUE(sink_.shows(mixed(Red, Blue, 128))) << std::hex << sink_.first();
+      ++mixes;
+      mixesWhileLate += fade.next() && fade.next()->drawing();
+      while (fade.drawing() && Clock::now() < until) fade.collectFrames(&sink_, 5);
+    }
+    if (c.mixWhileLate) {
+      EXPECT_GE(mixesWhileLate, 1) << "of " << mixes;
+    } else {
+      EXPECT_EQ(mixesWhileLate, 0) << "of " << mixes;
+    }
+    EXPECT_TRUE(lines_.lines.empty()) << lines_.all();
+  }
+}
+
 TEST_F(CrossFadeTest, EndingDuringTheFadeSavesBothAndLeavesNoProcess) {
   {
     CrossFade fade(runner::Placement::OwnProcess, Width, Height, lines_.report());

@@ -35,7 +35,7 @@ Figures timeFrames(int frames, const std::function<void(int frame)>& work) {
 int main(int argc, char** argv) {
   const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 200;
   std::printf("%-11s %-6s %12s %12s\n", "size", "step", "median ms", "slowest ms");
-  for (const auto [width, height] : {std::pair{1920, 1080}, std::pair{3840, 2160}}) {
+  for (const auto& [width, height] : {std::pair{1920, 1080}, std::pair{3840, 2160}}) {
     const size_t pixels = static_cast<size_t>(width) * height;
     std::vector<uint32_t> from(pixels), onto(pixels), to(pixels);
     std::mt19937 random(1);

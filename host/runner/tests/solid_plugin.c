@@ -1,8 +1,10 @@
 /* A plug-in for the cross-fade's tests: it fills every frame with one colour (COLOR, set at
- * compile time), so that a mix of two of them can be checked pixel by pixel. It appends its name
- * to the file named by $SOLID_PLUGIN_SAVES whenever it saves its settings. */
+ * compile time), so that a mix of two of them can be checked pixel by pixel, taking at least
+ * FRAME_MS for each frame when that is set. It appends its name to the file named by
+ * $SOLID_PLUGIN_SAVES whenever it saves its settings. */
 #include <stdio.h>
 #include <stdlib.h>
+#include <time.h>
 
 #include "visual_plugin.h"
 
@@ -18,6 +20,11 @@ static int32_t initialise(void) { return 1; }
 static int32_t render(uint32_t *pixels, int32_t width, int32_t height, int32_t pitch,
                       FrameData *data) {
   (void)data;
+#ifdef FRAME_MS
+  struct timespec pause = {0, FRAME_MS * 1000000L};
+  while (nanosleep(&pause, &pause) != 0) {
+  }
+#endif
   for (int32_t y = 0; y < height; ++y)
     for (int32_t x = 0; x < width; ++x) pixels[y * pitch + x] = COLOR;
   return 1;
