@@ -126,6 +126,7 @@ bool CrossFade::start(const std::string& file, std::string& error) {
   fading_ = mixWaiting_ = false;
   weight_ = 0;
   current_.runner = startNow(file, error);
+  if (current_.runner) current_.file = file;
   return current_.runner != nullptr;
 }
 
@@ -176,6 +177,7 @@ void CrossFade::takeStarted() {
   Side& side = current_.runner ? next_ : current_;
   side = Side{};
   side.runner = std::move(started.runner);
+  side.file = std::move(started.file);
   if (&side == &next_) {
     current_.picture.adopt(std::move(started.currentPixels), width_, height_);
     next_.picture.adopt(std::move(started.nextPixels), width_, height_);

@@ -64,6 +64,8 @@ class CrossFade {
   bool waitForStart(int limitMs);
 
   PluginRunner* current() const { return current_.runner.get(); }
+  // The file the current plug-in was started from; empty without one.
+  const std::string& currentFile() const { return current_.file; }
   // The plug-in fading in; null outside a change and while it is still starting.
   PluginRunner* next() const { return next_.runner.get(); }
   bool changing() const { return starting_.valid() || next_.runner; }
@@ -108,6 +110,7 @@ class CrossFade {
   };
   struct Side {
     std::unique_ptr<PluginRunner> runner;
+    std::string file;
     KeptPicture picture;
     bool awaited = false;  // asked at the last tick, its picture not collected yet
     int pictures = 0;      // drawn since it came here

@@ -207,6 +207,7 @@ TEST_F(CrossFadeTest, ShowsTheCurrentPictureThenTheMixThenTheNextOne) {
   EXPECT_EQ(fade.next(), nullptr);
   ASSERT_TRUE(fade.current());
   EXPECT_EQ(fade.current()->name(), "SolidBlue");
+  EXPECT_EQ(fade.currentFile(), solid("SolidBlue"));
   EXPECT_TRUE(waitForSaved("SolidRed")) << "the old one's settings are saved when it is freed";
   EXPECT_TRUE(waitForChildren(1));
   EXPECT_TRUE(lines_.lines.empty()) << lines_.all();
@@ -232,6 +233,7 @@ TEST_F(CrossFadeTest, ANextPluginThatFailsToStartIsSkippedWithOneLine) {
     EXPECT_NE(lines.lines[0].find("\"SolidRed\" stays"), std::string::npos) << lines.lines[0];
     ASSERT_TRUE(fade.current());
     EXPECT_EQ(fade.current()->name(), "SolidRed");
+    EXPECT_EQ(fade.currentFile(), solid("SolidRed"));
     EXPECT_TRUE(tick(fade, sink_, 100000));
     EXPECT_TRUE(sink_.shows(Red));
   }
@@ -297,6 +299,7 @@ TEST_F(CrossFadeTest, ACurrentPluginDroppedOutsideAChangeLeavesNothingShown) {
   ASSERT_TRUE(fade.start(faulty("CrashInFrame10"), error)) << error;
   for (int ticks = 0; ticks < 20 && fade.current(); ++ticks) tick(fade, sink_, ticks * 33);
   EXPECT_EQ(fade.current(), nullptr);
+  EXPECT_EQ(fade.currentFile(), "");
   ASSERT_EQ(lines_.lines.size(), 1u) << lines_.all();
   EXPECT_NE(lines_.lines[0].find("crashed"), std::string::npos) << lines_.lines[0];
   EXPECT_EQ(sink_.frames, 9);
