@@ -7,16 +7,20 @@ namespace runner {
 
 namespace {
 
-// Two bytes of a word side by side in 16-bit lanes: each byte times a weight of at most 256
-// stays below 65536, and the two products of a pair of weights summing to 256 add up to at
-// most 255 * 256, so no lane carries into the next one.
+// Byte by byte in 16 bits: a byte times a weight of at most 256 stays below 65536, and the two
+// products of a pair of weights summing to 256 add up to at most 255 * 256, so the sum is exact
+// in 16 bits, which the compiler turns into eight or sixteen bytes a step.
 void mixRow(const uint32_t* from, const uint32_t* onto, uint32_t* to, int width, uint32_t weight) {
-  const uint32_t keep = FullMixWeight - weight;
-  for (int x = 0; x < width; ++x) {
-    const uint32_t a = from[x], b = onto[x];
-    const uint32_t low = ((a & 0x00FF00FFu) * keep + (b & 0x00FF00FFu) * weight) >> 8;
-    const uint32_t high = ((a >> 8) & 0x00FF00FFu) * keep + ((b >> 8) & 0x00FF00FFu) * weight;
-    to[x] = (low & 0x00FF00FFu) | (high & 0xFF00FF00u);
+  const auto* a = reinterpret_cast<const uint8_t*>(from);
+  const auto* b = reinterpret_cast<const uint8_t*>(onto);
+  auto* out = reinterpret_cast<uint8_t*>(to);
+  const auto keep = static_cast<uint16_t>(FullMixWeight - weight);
+  const auto add = static_cast<uint16_t>(weight);
+  const size_t bytes = static_cast<size_t>(width) * sizeof(uint32_t);
+  for (size_t i = 0; i < bytes; ++i) {
+    const auto sum = static_cast<uint16_t>(static_cast<uint16_t>(a[i] * keep) +
+                                           static_cast<uint16_t>(b[i] * add));
+    out[i] = static_cast<uint8_t>(sum >> 8);
   }
 }
 
