@@ -169,13 +169,25 @@ class CrossFadeTest : public ::testing::Test {
     return nowMs - 33;
   }
 
+  void showsTheCurrentPictureThenTheMixThenTheNextOne(runner::Placement placement);
+
   fs::path saves_;
   WindowSink sink_;
   Lines lines_;
 };
 
+// In a process of its own each plug-in, or both in this one (what the benchmarks compare).
 TEST_F(CrossFadeTest, ShowsTheCurrentPictureThenTheMixThenTheNextOne) {
-  CrossFade fade(runner::Placement::OwnProcess, Width, Height, lines_.report());
+  for (const auto placement : {runner::Placement::OwnProcess, runner::Placement::ThisProcess})
+    showsTheCurrentPictureThenTheMixThenTheNextOne(placement);
+}
+
+void CrossFadeTest::showsTheCurrentPictureThenTheMixThenTheNextOne(runner::Placement placement) {
+  SCOPED_TRACE(placement == runner::Placement::OwnProcess ? "own process" : "this process");
+  fs::remove(saves_);
+  sink_ = WindowSink();
+  lines_.lines.clear();
+  CrossFade fade(placement, Width, Height, lines_.report());
   std::string error;
   ASSERT_TRUE(fade.start(solid("SolidRed"), error)) << error;
   EXPECT_TRUE(tick(fade, sink_, 0));
@@ -209,7 +221,7 @@ TEST_F(CrossFadeTest, ShowsTheCurrentPictureThenTheMixThenTheNextOne) {
   EXPECT_EQ(fade.current()->name(), "SolidBlue");
   EXPECT_EQ(fade.currentFile(), solid("SolidBlue"));
   EXPECT_TRUE(waitForSaved("SolidRed")) << "the old one's settings are saved when it is freed";
-  EXPECT_TRUE(waitForChildren(1));
+  EXPECT_TRUE(waitForChildren(placement == runner::Placement::OwnProcess ? 1 : 0));
   EXPECT_TRUE(lines_.lines.empty()) << lines_.all();
 }
 
