@@ -47,7 +47,8 @@ class CrossFade {
   // Plug-ins for width x height pictures in `placement`. In this process everything (starting
   // and freeing plug-ins included) runs on the caller's thread.
   CrossFade(Placement placement, int width, int height, Report report);
-  // Frees both plug-ins (saving their settings) and waits for those being freed.
+  // Frees both plug-ins at once (saving their settings) and waits for those being freed, and
+  // first for a plug-in still starting (a few ms; the load limit for a file that hangs).
   ~CrossFade();
   CrossFade(const CrossFade&) = delete;
   CrossFade& operator=(const CrossFade&) = delete;
