@@ -102,6 +102,7 @@ struct TListItem {
   std::string Caption;
   std::vector<std::string> SubItems;
   TVisPluginData Data;
+  bool Checked = false;  // its tick, in a list with check boxes
 };
 
 // A report-style list: read-only, whole-row selection, at most one selected item.
@@ -111,6 +112,7 @@ struct TListView : TControl {
   bool ReadOnly = true;
   bool RowSelect = true;
   bool HideSelection = false;
+  bool Checkboxes = false;  // a tick before each item, apart from the selection
 
   int ItemIndex() const { return itemIndex_; }
   void SetItemIndex(int index) {

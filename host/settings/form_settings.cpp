@@ -8,6 +8,7 @@
 #include "engine/bass_sfx.h"
 #include "platform/app_folders.h"
 #include "settings/settings_file.h"
+#include "settings/shuffle_settings.h"
 #include "settings/wasapi_devices.h"
 
 namespace host {
@@ -31,6 +32,18 @@ TFormSettings::TFormSettings(const std::string& programFolder) {
   ButtonConfig.Caption = "Config...";
   ButtonConfig.Enabled = false;
   ListViewPlugins.Columns = {{"Visualization Plugin Name", 320}, {"Type", 150}};
+  ListViewPlugins.Checkboxes = true;
+  CheckBoxChangePlugin.Caption = "Change plug-in every";
+  SpinEditChangeMinutes.MinValue = ShuffleSettings::MinMinutes;
+  SpinEditChangeMinutes.MaxValue = ShuffleSettings::MaxMinutes;
+  SpinEditChangeMinutes.SetValue(ShuffleSettings::DefaultMinutes);
+  LabelChangeMinutes.Caption = "minutes";
+  RadioButtonChangeAmongAll.Caption = "among all plug-ins";
+  RadioButtonChangeAmongTicked.Caption = "among the ticked plug-ins";
+  RadioButtonChangeAmongAll.Siblings = {&RadioButtonChangeAmongTicked};
+  RadioButtonChangeAmongTicked.Siblings = {&RadioButtonChangeAmongAll};
+  RadioButtonChangeAmongAll.SetChecked(true);
+  CheckBoxChangePluginClick();
   Label1.Caption = "Audio device:";
   RadioButtonDirectSound.Caption = "Direct Sound:";
   RadioButtonWASAPI.Caption = "WASAPI:";
@@ -151,6 +164,20 @@ void TFormSettings::LoadSettings(bool /*startUp*/) {
   if (item >= 0 && static_cast<size_t>(item) < WASAPIDeviceNumbers.size())
     SelectedWASAPIDevice = WASAPIDeviceNumbers[item];
   RadioButtonDirectSoundClick();
+
+  const ShuffleSettings shuffle = readShuffleSettings(file);
+  CheckBoxChangePlugin.Checked = shuffle.changePlugin;
+  SpinEditChangeMinutes.SetValue(shuffle.everyMinutes);
+  (shuffle.amongTicked ? RadioButtonChangeAmongTicked : RadioButtonChangeAmongAll).SetChecked(true);
+  UnlistedTickedPlugins.clear();
+  for (TListItem& listed : ListViewPlugins.Items) listed.Checked = false;
+  for (const std::string& ticked : shuffle.ticked) {
+    bool found = false;
+    for (TListItem& listed : ListViewPlugins.Items)
+      if (relativeToRoot(ConfigPath, listed.Data.FileName) == ticked) listed.Checked = found = true;
+    if (!found) UnlistedTickedPlugins.push_back(ticked);
+  }
+  CheckBoxChangePluginClick();
 }
 
 bool TFormSettings::SaveSettings() {
@@ -170,6 +197,15 @@ bool TFormSettings::SaveSettings() {
   file.writeBool(keys::UseWASAPI, RadioButtonWASAPI.Checked());
   file.writeString(keys::AudioDeviceWASAPI, ComboBoxWASAPIDevice.Text());
   file.writeBool(keys::NormaliseLevel, CheckBoxNormaliseLevel.Checked);
+  ShuffleSettings shuffle;
+  shuffle.changePlugin = CheckBoxChangePlugin.Checked;
+  shuffle.everyMinutes = SpinEditChangeMinutes.Value();
+  shuffle.amongTicked = RadioButtonChangeAmongTicked.Checked();
+  for (const TListItem& listed : ListViewPlugins.Items)
+    if (listed.Checked) shuffle.ticked.push_back(relativeToRoot(ConfigPath, listed.Data.FileName));
+  shuffle.ticked.insert(shuffle.ticked.end(), UnlistedTickedPlugins.begin(),
+                        UnlistedTickedPlugins.end());
+  writeShuffleSettings(file, shuffle);
   const bool written = file.commit();
   SaveError = file.error();
   return written;
@@ -194,6 +230,14 @@ void TFormSettings::ListViewPluginsSelectItem(int index, bool selected) {
   ButtonConfig.Enabled = selected && index >= 0 &&
                          static_cast<size_t>(index) < ListViewPlugins.Items.size() &&
                          ListViewPlugins.Items[index].Data.PluginType == BASS_SFX_WINAMP;
+}
+
+void TFormSettings::CheckBoxChangePluginClick() {
+  const bool changing = CheckBoxChangePlugin.Checked;
+  SpinEditChangeMinutes.Enabled = changing;
+  LabelChangeMinutes.Enabled = changing;
+  RadioButtonChangeAmongAll.Enabled = changing;
+  RadioButtonChangeAmongTicked.Enabled = changing;
 }
 
 void TFormSettings::SelectPlugin(int index) {

@@ -54,7 +54,14 @@ class TFormSettings {
   TGroupBox GroupBoxPlugins;   // " Available plugins: "
   TLabel Label7;
   TButton ButtonConfig;
-  TListView ListViewPlugins;
+  TListView ListViewPlugins;  // with ticks: the plug-ins a shuffle may change to
+  // The shuffle, below the list: "Change plug-in every" [1..60] "minutes", "among all plug-ins"
+  // or "among the ticked plug-ins".
+  TCheckBox CheckBoxChangePlugin;
+  TSpinEdit SpinEditChangeMinutes;
+  TLabel LabelChangeMinutes;
+  TRadioButton RadioButtonChangeAmongAll;
+  TRadioButton RadioButtonChangeAmongTicked;
   TLabel Label1;
   TRadioButton RadioButtonDirectSound;
   TComboBox ComboBoxDevice;
@@ -75,6 +82,9 @@ class TFormSettings {
   std::vector<int32_t> WASAPIDeviceNumbers;
   std::string DefaultWASAPIDeviceName;
   int32_t SelectedWASAPIDevice = 0;  // device number for BASS_WASAPI_Init
+  // Stored ticks of plug-ins that this scan did not list (a file missing for a while): saved
+  // again as they were, so that a tick is not lost while its plug-in is away.
+  std::vector<std::string> UnlistedTickedPlugins;
 
   // --- Handlers ---------------------------------------------------------------------------------
   void FormCreate();
@@ -97,6 +107,8 @@ class TFormSettings {
   // A click on either radio button: enables the controls of the selected capture method.
   void RadioButtonDirectSoundClick();
   void ListViewPluginsSelectItem(int index, bool selected);
+  // A click on "Change plug-in every": the minutes and the choice of plug-ins follow it.
+  void CheckBoxChangePluginClick();
   // "Save And Close": closes the dialog once the settings are written; when they cannot be,
   // the dialog stays open and OnMessage says what failed, so the user's choice is not lost.
   void Button1Click();

@@ -32,6 +32,13 @@ inline constexpr const char* AudioDeviceWASAPI = "Audio device WASAPI";
 // Boolean, default on: the engine raises quiet music to its calibrated level
 // (engine/level_normaliser.h), so that the picture does not depend on the volume.
 inline constexpr const char* NormaliseLevel = "Normalise level";
+// The shuffle (settings/shuffle_settings.h): boolean, default off (the chosen plug-in all the
+// time); minutes between changes, 1 to 60; boolean, among the ticked plug-ins rather than all;
+// the ticked plug-ins' files.
+inline constexpr const char* ChangePlugin = "Change plugin";
+inline constexpr const char* ChangeEveryMinutes = "Change every minutes";
+inline constexpr const char* ChangeAmongTicked = "Change among ticked";
+inline constexpr const char* TickedPlugins = "Ticked plugins";
 }  // namespace settings_keys
 
 // Full path of the settings file; creates its folder chain.

@@ -13,7 +13,10 @@ namespace {
 constexpr const char* DialogStyle = "* { font-family: Sans; font-size: 8pt; }";
 constexpr int Spacing = 4;  // pixels between controls
 
-enum PluginColumns { ColumnCaption, ColumnKind, ColumnCount };
+// Columns of the plug-in list's store; the tick is shown in the name's column, before the name,
+// as a list with check boxes shows it.
+enum PluginColumns { ColumnCaption, ColumnKind, ColumnTicked, StoreColumns };
+constexpr size_t ShownColumns = 2;
 
 void applyDialogStyle() {
   static bool applied = false;
@@ -92,6 +95,11 @@ struct SettingsView::Widgets {
   GtkWidget* window = nullptr;
   GtkWidget* notebook = nullptr;
   GtkWidget* buttonConfig = nullptr;
+  GtkWidget* checkChange = nullptr;
+  GtkWidget* spinChange = nullptr;
+  GtkWidget* labelChange = nullptr;
+  GtkWidget* radioAmongAll = nullptr;
+  GtkWidget* radioAmongTicked = nullptr;
   GtkWidget* tree = nullptr;
   GtkListStore* plugins = nullptr;
   GtkWidget* radioDirectSound = nullptr;
@@ -113,6 +121,7 @@ struct SettingsView::Widgets {
 
   void build();
   GtkWidget* buildPluginPage();
+  GtkWidget* buildShuffleRows();
   GtkWidget* buildSettingsPage();
   void refresh();
   // Runs a user change on the model, then shows the model again.
@@ -129,14 +138,33 @@ GtkWidget* SettingsView::Widgets::buildPluginPage() {
   gtk_container_set_border_width(GTK_CONTAINER(box), Spacing);
   gtk_container_add(GTK_CONTAINER(frame), box);
 
-  plugins = gtk_list_store_new(ColumnCount, G_TYPE_STRING, G_TYPE_STRING);
+  plugins = gtk_list_store_new(StoreColumns, G_TYPE_STRING, G_TYPE_STRING, G_TYPE_BOOLEAN);
   tree = named(gtk_tree_view_new_with_model(GTK_TREE_MODEL(plugins)), "ListViewPlugins");
   g_object_unref(plugins);
-  for (size_t i = 0; i < form.ListViewPlugins.Columns.size() && i < ColumnCount; ++i) {
+  for (size_t i = 0; i < form.ListViewPlugins.Columns.size() && i < ShownColumns; ++i) {
     const TListColumn& column = form.ListViewPlugins.Columns[i];
-    GtkTreeViewColumn* view = gtk_tree_view_column_new_with_attributes(
-        column.Caption.c_str(), gtk_cell_renderer_text_new(), "text", static_cast<int>(i),
-        nullptr);
+    GtkTreeViewColumn* view = gtk_tree_view_column_new();
+    gtk_tree_view_column_set_title(view, column.Caption.c_str());
+    if (i == 0 && form.ListViewPlugins.Checkboxes) {
+      GtkCellRenderer* tick = gtk_cell_renderer_toggle_new();
+      gtk_tree_view_column_pack_start(view, tick, FALSE);
+      gtk_tree_view_column_add_attribute(view, tick, "active", ColumnTicked);
+      g_signal_connect(tick, "toggled", G_CALLBACK(+[](GtkCellRendererToggle*, gchar* path, gpointer data) {
+                         auto* self = static_cast<Widgets*>(data);
+                         self->userChange([&] {
+                           GtkTreePath* row = gtk_tree_path_new_from_string(path);
+                           const int index = row ? gtk_tree_path_get_indices(row)[0] : -1;
+                           if (row) gtk_tree_path_free(row);
+                           auto& items = self->form.ListViewPlugins.Items;
+                           if (index >= 0 && static_cast<size_t>(index) < items.size())
+                             items[index].Checked = !items[index].Checked;
+                         });
+                       }),
+                       this);
+    }
+    GtkCellRenderer* text = gtk_cell_renderer_text_new();
+    gtk_tree_view_column_pack_start(view, text, TRUE);
+    gtk_tree_view_column_add_attribute(view, text, "text", static_cast<int>(i));
     gtk_tree_view_column_set_sizing(view, GTK_TREE_VIEW_COLUMN_FIXED);
     gtk_tree_view_column_set_fixed_width(view, column.Width);
     gtk_tree_view_column_set_resizable(view, TRUE);
@@ -166,6 +194,7 @@ GtkWidget* SettingsView::Widgets::buildPluginPage() {
   gtk_container_add(GTK_CONTAINER(scrolled), tree);
   gtk_widget_set_vexpand(scrolled, TRUE);
   gtk_box_pack_start(GTK_BOX(box), scrolled, TRUE, TRUE, 0);
+  gtk_box_pack_start(GTK_BOX(box), buildShuffleRows(), FALSE, FALSE, 0);
 
   GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, Spacing);
   gtk_box_pack_start(GTK_BOX(row), label(form.Label7, "Label7"), TRUE, TRUE, 0);
@@ -175,6 +204,61 @@ GtkWidget* SettingsView::Widgets::buildPluginPage() {
   gtk_box_pack_start(GTK_BOX(box), row, FALSE, FALSE, 0);
   gtk_container_set_border_width(GTK_CONTAINER(frame), Spacing);
   return frame;
+}
+
+// "Change plug-in every" [minutes] "minutes", and below it the plug-ins to change among.
+GtkWidget* SettingsView::Widgets::buildShuffleRows() {
+  checkChange = named(gtk_check_button_new_with_label(form.CheckBoxChangePlugin.Caption.c_str()),
+                      "CheckBoxChangePlugin");
+  spinChange = named(gtk_spin_button_new_with_range(form.SpinEditChangeMinutes.MinValue,
+                                                    form.SpinEditChangeMinutes.MaxValue, 1),
+                     "SpinEditChangeMinutes");
+  labelChange = label(form.LabelChangeMinutes, "LabelChangeMinutes");
+  radioAmongAll = named(gtk_radio_button_new_with_label(nullptr, form.RadioButtonChangeAmongAll.Caption.c_str()),
+                        "RadioButtonChangeAmongAll");
+  radioAmongTicked = named(gtk_radio_button_new_with_label_from_widget(
+                               GTK_RADIO_BUTTON(radioAmongAll),
+                               form.RadioButtonChangeAmongTicked.Caption.c_str()),
+                           "RadioButtonChangeAmongTicked");
+  GtkWidget* every = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, Spacing);
+  gtk_box_pack_start(GTK_BOX(every), checkChange, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(every), spinChange, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(every), labelChange, FALSE, FALSE, 0);
+  GtkWidget* among = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 2 * Spacing);
+  gtk_widget_set_margin_start(among, 6 * Spacing);
+  gtk_box_pack_start(GTK_BOX(among), radioAmongAll, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(among), radioAmongTicked, FALSE, FALSE, 0);
+  GtkWidget* rows = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_box_pack_start(GTK_BOX(rows), every, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(rows), among, FALSE, FALSE, 0);
+
+  g_signal_connect(checkChange, "toggled", G_CALLBACK(+[](GtkToggleButton* button, gpointer data) {
+                     auto* self = static_cast<Widgets*>(data);
+                     self->userChange([&] {
+                       self->form.CheckBoxChangePlugin.Checked = gtk_toggle_button_get_active(button);
+                       self->form.CheckBoxChangePluginClick();
+                     });
+                   }),
+                   this);
+  g_signal_connect(spinChange, "value-changed", G_CALLBACK(+[](GtkSpinButton* button, gpointer data) {
+                     auto* self = static_cast<Widgets*>(data);
+                     self->userChange([&] {
+                       self->form.SpinEditChangeMinutes.SetValue(gtk_spin_button_get_value_as_int(button));
+                     });
+                   }),
+                   this);
+  auto onAmong = +[](GtkToggleButton* button, gpointer data) {
+    auto* self = static_cast<Widgets*>(data);
+    if (!gtk_toggle_button_get_active(button)) return;
+    self->userChange([&] {
+      (GTK_WIDGET(button) == self->radioAmongTicked ? self->form.RadioButtonChangeAmongTicked
+                                                    : self->form.RadioButtonChangeAmongAll)
+          .SetChecked(true);
+    });
+  };
+  g_signal_connect(radioAmongAll, "toggled", G_CALLBACK(onAmong), this);
+  g_signal_connect(radioAmongTicked, "toggled", G_CALLBACK(onAmong), this);
+  return rows;
 }
 
 GtkWidget* SettingsView::Widgets::buildSettingsPage() {
@@ -353,6 +437,13 @@ void SettingsView::Widgets::refresh() {
                                         ColumnKind, kind.c_str(), -1);
     shownPlugins = std::move(items);
   }
+  GtkTreeIter row;
+  bool more = gtk_tree_model_get_iter_first(GTK_TREE_MODEL(plugins), &row);
+  for (const TListItem& item : form.ListViewPlugins.Items) {
+    if (!more) break;
+    gtk_list_store_set(plugins, &row, ColumnTicked, item.Checked ? TRUE : FALSE, -1);
+    more = gtk_tree_model_iter_next(GTK_TREE_MODEL(plugins), &row);
+  }
   GtkTreeSelection* selection = gtk_tree_view_get_selection(GTK_TREE_VIEW(tree));
   if (form.ListViewPlugins.ItemIndex() >= 0) {
     GtkTreePath* path = gtk_tree_path_new_from_indices(form.ListViewPlugins.ItemIndex(), -1);
@@ -363,6 +454,16 @@ void SettingsView::Widgets::refresh() {
     gtk_tree_selection_unselect_all(selection);
   }
   gtk_widget_set_sensitive(buttonConfig, form.ButtonConfig.Enabled);
+  gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(checkChange), form.CheckBoxChangePlugin.Checked);
+  gtk_spin_button_set_value(GTK_SPIN_BUTTON(spinChange), form.SpinEditChangeMinutes.Value());
+  gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(form.RadioButtonChangeAmongTicked.Checked()
+                                                     ? radioAmongTicked
+                                                     : radioAmongAll),
+                               TRUE);
+  gtk_widget_set_sensitive(spinChange, form.SpinEditChangeMinutes.Enabled);
+  gtk_widget_set_sensitive(labelChange, form.LabelChangeMinutes.Enabled);
+  gtk_widget_set_sensitive(radioAmongAll, form.RadioButtonChangeAmongAll.Enabled);
+  gtk_widget_set_sensitive(radioAmongTicked, form.RadioButtonChangeAmongTicked.Enabled);
 
   if (form.RadioButtonDirectSound.Checked()) {
     gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(radioDirectSound), TRUE);

@@ -255,7 +255,8 @@ TEST_F(FormSettings, SavingWritesEveryKeyInOrderAndKeepsTheRestOfTheFile) {
             "ActivePlugin=Gamma\nActivePluginFile=" + programFolder + "Plugins/WinAmp Plugins/Gamma.dll\n"
             "Audio device=1\nDisplay number=2\nBlank other displays=0\n"
             "Use Direct Sound=1\nUse WASAPI=0\nAudio device WASAPI=Monitor of HDMI\n"
-            "Normalise level=0\n");
+            "Normalise level=0\nChange plugin=0\nChange every minutes=5\n"
+            "Change among ticked=0\nTicked plugins=\n");
 
   auto reloaded = openForm();
   reloaded->LoadSettings(false);
@@ -324,6 +325,67 @@ TEST_F(FormSettings, SaveThatFailsKeepsTheDialogOpenAndSaysWhy) {
     EXPECT_EQ(messages.size(), 1u);
     EXPECT_NE(readSettings().find("Display number=1\n"), std::string::npos) << readSettings();
   }
+}
+
+TEST_F(FormSettings, TheShuffleIsOffByDefaultAndItsControlsFollowTheCheckBox) {
+  auto form = openForm();
+  form->LoadSettings(true);
+  EXPECT_TRUE(form->ListViewPlugins.Checkboxes);
+  EXPECT_FALSE(form->CheckBoxChangePlugin.Checked);
+  EXPECT_EQ(form->SpinEditChangeMinutes.Value(), 5);
+  EXPECT_TRUE(form->RadioButtonChangeAmongAll.Checked());
+  EXPECT_FALSE(form->RadioButtonChangeAmongTicked.Checked());
+  for (const host::TListItem& item : form->ListViewPlugins.Items) EXPECT_FALSE(item.Checked);
+  const auto enabled = [&] {
+    return std::vector<bool>{form->SpinEditChangeMinutes.Enabled, form->LabelChangeMinutes.Enabled,
+                             form->RadioButtonChangeAmongAll.Enabled,
+                             form->RadioButtonChangeAmongTicked.Enabled};
+  };
+  EXPECT_EQ(enabled(), std::vector<bool>(4, false));
+  form->CheckBoxChangePlugin.Checked = true;
+  form->CheckBoxChangePluginClick();
+  EXPECT_EQ(enabled(), std::vector<bool>(4, true));
+  form->SpinEditChangeMinutes.SetValue(99);
+  EXPECT_EQ(form->SpinEditChangeMinutes.Value(), 60);
+  form->SpinEditChangeMinutes.SetValue(0);
+  EXPECT_EQ(form->SpinEditChangeMinutes.Value(), 1);
+}
+
+// The choice and the ticks are saved with the rest and shown again; a tick whose plug-in is not
+// listed this time is kept in the file.
+TEST_F(FormSettings, TheShuffleAndTheTicksSurviveASaveAndALoad) {
+  writeSettings("[Settings]\nTicked plugins=WinAmp%20Plugins/Gone.dll|WinAmp%20Plugins/Beta.dll\n");
+  auto form = openForm();
+  form->LoadSettings(false);
+  EXPECT_EQ(form->UnlistedTickedPlugins, std::vector<std::string>{"WinAmp Plugins/Gone.dll"});
+  ASSERT_EQ(form->ListViewPlugins.Items.size(), 3u);
+  EXPECT_TRUE(form->ListViewPlugins.Items[1].Checked) << "Beta";
+  form->ListViewPlugins.Items[1].Checked = false;
+  form->ListViewPlugins.Items[0].Checked = true;
+  form->ListViewPlugins.Items[2].Checked = true;
+  form->CheckBoxChangePlugin.Checked = true;
+  form->SpinEditChangeMinutes.SetValue(45);
+  form->RadioButtonChangeAmongTicked.SetChecked(true);
+  ASSERT_TRUE(form->SaveSettings()) << form->SaveError;
+  const std::string saved = readSettings();
+  EXPECT_EQ(saved,
+            "[Settings]\nTicked plugins=WinAmp%20Plugins/Alpha.dll|WinAmp%20Plugins/Gamma.dll|"
+            "WinAmp%20Plugins/Gone.dll\n"
+            "ActivePlugin=Alpha\nActivePluginFile=" + programFolder + "Plugins/WinAmp Plugins/Alpha.dll\n"
+            "Audio device=0\nChannel=0\nDisplay number=0\nBlank other displays=1\n"
+            "Use Direct Sound=0\nUse WASAPI=1\nAudio device WASAPI=Monitor of Speakers\n"
+            "Normalise level=1\nChange plugin=1\nChange every minutes=45\nChange among ticked=1\n");
+
+  auto reloaded = openForm();
+  reloaded->LoadSettings(false);
+  EXPECT_TRUE(reloaded->CheckBoxChangePlugin.Checked);
+  EXPECT_EQ(reloaded->SpinEditChangeMinutes.Value(), 45);
+  EXPECT_TRUE(reloaded->RadioButtonChangeAmongTicked.Checked());
+  EXPECT_FALSE(reloaded->RadioButtonChangeAmongAll.Checked());
+  EXPECT_TRUE(reloaded->SpinEditChangeMinutes.Enabled);
+  std::vector<bool> ticks;
+  for (const host::TListItem& item : reloaded->ListViewPlugins.Items) ticks.push_back(item.Checked);
+  EXPECT_EQ(ticks, (std::vector<bool>{true, false, true}));
 }
 
 TEST_F(FormSettings, NoPluginSelectedWritesNoActivePlugin) {

@@ -199,6 +199,80 @@ TEST_F(SettingsViewTest, TheSettingsPageStaysWhileItsControlsAreUsed) {
   EXPECT_EQ(gtk_notebook_get_current_page(notebook), 0);
 }
 
+// The shuffle's controls below the plug-in list and the ticks in its first column, both ways.
+TEST_F(SettingsViewTest, TheShuffleAndTheTicksFollowTheModelAndTheUser) {
+  struct Caption {
+    const char* widget;
+    const char* text;
+  };
+  for (const Caption& c : {Caption{"CheckBoxChangePlugin", "Change plug-in every"},
+                           Caption{"RadioButtonChangeAmongAll", "among all plug-ins"},
+                           Caption{"RadioButtonChangeAmongTicked", "among the ticked plug-ins"}}) {
+    EXPECT_STREQ(gtk_button_get_label(GTK_BUTTON(widget(c.widget))), c.text) << c.widget;
+  }
+  EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(widget("LabelChangeMinutes"))), "minutes");
+  GtkSpinButton* minutes = GTK_SPIN_BUTTON(widget("SpinEditChangeMinutes"));
+  double low = 0, high = 0;
+  gtk_spin_button_get_range(minutes, &low, &high);
+  EXPECT_EQ(low, 1);
+  EXPECT_EQ(high, 60);
+  EXPECT_EQ(gtk_spin_button_get_value_as_int(minutes), 5);
+  EXPECT_FALSE(gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(widget("CheckBoxChangePlugin"))));
+  EXPECT_FALSE(gtk_widget_get_sensitive(GTK_WIDGET(minutes))) << "off until the box is ticked";
+  EXPECT_FALSE(gtk_widget_get_sensitive(widget("RadioButtonChangeAmongTicked")));
+
+  gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(widget("CheckBoxChangePlugin")), TRUE);
+  settle();
+  EXPECT_TRUE(form_->CheckBoxChangePlugin.Checked);
+  EXPECT_TRUE(gtk_widget_get_sensitive(GTK_WIDGET(minutes)));
+  EXPECT_TRUE(gtk_widget_get_sensitive(widget("RadioButtonChangeAmongTicked")));
+  gtk_spin_button_set_value(minutes, 20);
+  gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(widget("RadioButtonChangeAmongTicked")), TRUE);
+  settle();
+  EXPECT_EQ(form_->SpinEditChangeMinutes.Value(), 20);
+  EXPECT_TRUE(form_->RadioButtonChangeAmongTicked.Checked());
+  EXPECT_FALSE(form_->RadioButtonChangeAmongAll.Checked());
+
+  // A click on the second row's tick, as the toggle cell reports it.
+  GtkTreeView* list = GTK_TREE_VIEW(widget("ListViewPlugins"));
+  GList* cells = gtk_cell_layout_get_cells(GTK_CELL_LAYOUT(gtk_tree_view_get_column(list, 0)));
+  ASSERT_NE(cells, nullptr);
+  ASSERT_TRUE(GTK_IS_CELL_RENDERER_TOGGLE(cells->data)) << "the tick comes before the name";
+  g_signal_emit_by_name(cells->data, "toggled", "1");
+  g_list_free(cells);
+  settle();
+  EXPECT_FALSE(form_->ListViewPlugins.Items[0].Checked);
+  EXPECT_TRUE(form_->ListViewPlugins.Items[1].Checked);
+  const auto shownTick = [&](int row) {
+    GtkTreeIter iter;
+    gboolean ticked = FALSE;
+    GtkTreeModel* model = gtk_tree_view_get_model(list);
+    EXPECT_TRUE(gtk_tree_model_iter_nth_child(model, &iter, nullptr, row));
+    gtk_tree_model_get(model, &iter, 2, &ticked, -1);
+    return ticked == TRUE;
+  };
+  EXPECT_TRUE(shownTick(1));
+  EXPECT_EQ(form_->ListViewPlugins.ItemIndex(), 0) << "a tick is not a selection";
+
+  // The program's changes are shown again.
+  form_->ListViewPlugins.Items[0].Checked = true;
+  form_->ListViewPlugins.Items[1].Checked = false;
+  form_->CheckBoxChangePlugin.Checked = false;
+  form_->CheckBoxChangePluginClick();
+  view_->refresh();
+  EXPECT_TRUE(shownTick(0));
+  EXPECT_FALSE(shownTick(1));
+  EXPECT_FALSE(gtk_widget_get_sensitive(GTK_WIDGET(minutes)));
+
+  gtk_button_clicked(GTK_BUTTON(widget("Button1")));
+  settle();
+  const std::string saved = readSettings();
+  EXPECT_NE(saved.find("Change plugin=0\nChange every minutes=20\nChange among ticked=1\n"
+                       "Ticked plugins=WinAmp%20Plugins/Alpha.dll\n"),
+            std::string::npos)
+      << saved;
+}
+
 TEST_F(SettingsViewTest, SaveAndCloseSavesAndCloses) {
   gtk_spin_button_set_value(GTK_SPIN_BUTTON(widget("SpinEditDisplayNumber")), 2);
   gtk_button_clicked(GTK_BUTTON(widget("Button1")));

@@ -1,0 +1,343 @@
+#include "cross_fade.h"
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <cstddef>
+#include <cstring>
+
+#include "picture_mix.h"
+
+namespace runner {
+
+namespace {
+
+int64_t steadyMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+template <typename T>
+bool isReady(const std::future<T>& future) {
+  return future.valid() && future.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
+
+}  // namespace
+
+// One thread that starts the next plug-ins in turn, for as long as the cross-fade lives.
+class CrossFade::StartThread {
+ public:
+  StartThread() : thread_([this] { run(); }) {}
+  ~StartThread() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      ending_ = true;
+    }
+    wake_.notify_one();
+    thread_.join();
+  }
+  std::future<Started> post(std::function<Started()> job) {
+    std::packaged_task<Started()> task(std::move(job));
+    std::future<Started> result = task.get_future();
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      jobs_.push_back(std::move(task));
+    }
+    wake_.notify_one();
+    return result;
+  }
+
+ private:
+  void run() {
+    for (;;) {
+      std::packaged_task<Started()> task;
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        wake_.wait(lock, [this] { return ending_ || !jobs_.empty(); });
+        if (jobs_.empty()) return;
+        task = std::move(jobs_.front());
+        jobs_.pop_front();
+      }
+      task();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<std::packaged_task<Started()>> jobs_;
+  bool ending_ = false;
+  std::thread thread_;  // last: it starts once the rest is ready
+};
+
+std::vector<uint32_t> CrossFade::KeptPicture::blank(int width, int height) {
+  return std::vector<uint32_t>(static_cast<size_t>(width) * height, 0);
+}
+
+void CrossFade::KeptPicture::adopt(std::vector<uint32_t> pixels, int width, int height) {
+  pixels_ = std::move(pixels);
+  width_ = width;
+  height_ = height;
+}
+
+std::vector<uint32_t> CrossFade::KeptPicture::release() {
+  width_ = height_ = 0;
+  return std::move(pixels_);
+}
+
+uint32_t* CrossFade::KeptPicture::beginFrame(int width, int height, int* pitch) {
+  if (width != width_ || height != height_) return nullptr;
+  *pitch = width_;
+  return pixels_.data();
+}
+
+CrossFade::CrossFade(Placement placement, int width, int height, Report report)
+    : placement_(placement),
+      width_(std::max(width, 1)),
+      height_(std::max(height, 1)),
+      report_(std::move(report)) {}
+
+CrossFade::~CrossFade() {
+  // The next plug-in goes first, in the background, so that both save their settings at once:
+  // input ends a saver during a fade as quickly as outside one.
+  if (starting_.valid()) starting_.wait();
+  if (starting_.valid()) retire(starting_.get().runner);
+  retire(std::move(next_.runner));
+  current_.runner.reset();
+  reapRetired(true);
+}
+
+std::unique_ptr<PluginRunner> CrossFade::startNow(const std::string& file, std::string& error) const {
+  return startPlugin(placement_, file, width_, height_, error);
+}
+
+bool CrossFade::start(const std::string& file, std::string& error) {
+  if (starting_.valid()) {
+    starting_.wait();
+    retire(starting_.get().runner);
+  }
+  retire(std::move(next_.runner));
+  retire(std::move(current_.runner));
+  next_ = Side{};
+  current_ = Side{};
+  fading_ = mixWaiting_ = false;
+  weight_ = 0;
+  current_.runner = startNow(file, error);
+  if (current_.runner) current_.file = file;
+  return current_.runner != nullptr;
+}
+
+bool CrossFade::change(const std::string& file) {
+  if (changing()) return false;
+  if (placement_ == Placement::ThisProcess) {
+    // The engine serves one thread: start it here and now.
+    std::promise<Started> done;
+    Started started{nullptr, file, {}, {}, {}};
+    started.runner = startNow(file, started.error);
+    started.currentPixels = KeptPicture::blank(width_, height_);
+    started.nextPixels = KeptPicture::blank(width_, height_);
+    done.set_value(std::move(started));
+    starting_ = done.get_future();
+  } else {
+    // Loading the library takes a fork and a few milliseconds, up to the load limit for a file
+    // that hangs: the current plug-in's frames go on meanwhile.
+    const int width = width_, height = height_;
+    if (!startThread_) startThread_ = std::make_unique<StartThread>();
+    starting_ = startThread_->post([file, width, height] {
+      Started started{nullptr, file, {}, {}, {}};
+      started.runner = startPlugin(Placement::OwnProcess, file, width, height, started.error);
+      if (started.runner) {
+        started.currentPixels = KeptPicture::blank(width, height);
+        started.nextPixels = KeptPicture::blank(width, height);
+      }
+      return started;
+    });
+  }
+  takeStarted();
+  return true;
+}
+
+bool CrossFade::waitForStart(int limitMs) {
+  if (starting_.valid()) starting_.wait_for(std::chrono::milliseconds(std::max(limitMs, 0)));
+  takeStarted();
+  return !starting_.valid();
+}
+
+void CrossFade::takeStarted() {
+  if (!isReady(starting_)) return;
+  Started started = starting_.get();
+  if (!started.runner) {
+    report_("cannot change to \"" + started.file + "\": " + started.error + "; " +
+            nameOf(current_) + " stays");
+    return;
+  }
+  Side& side = current_.runner ? next_ : current_;
+  side = Side{};
+  side.runner = std::move(started.runner);
+  side.file = std::move(started.file);
+  if (&side == &next_) {
+    current_.picture.adopt(std::move(started.currentPixels), width_, height_);
+    next_.picture.adopt(std::move(started.nextPixels), width_, height_);
+  }
+}
+
+std::string CrossFade::nameOf(const Side& side) const {
+  return side.runner ? "\"" + side.runner->name() + "\"" : "nothing";
+}
+
+void CrossFade::handleDrops() {
+  if (next_.runner && !next_.runner->running()) {
+    report_(nameOf(next_) + " " + next_.runner->dropReason() + " while fading in; " +
+            nameOf(current_) + " stays");
+    retire(std::move(next_.runner), next_.picture.release(), current_.picture.release());
+    next_ = Side{};
+    fading_ = mixWaiting_ = false;
+    weight_ = 0;
+  }
+  if (current_.runner && !current_.runner->running()) {
+    if (next_.runner) {
+      report_(nameOf(current_) + " " + current_.runner->dropReason() + "; " + nameOf(next_) +
+              " takes over");
+      weight_ = FullMixWeight;
+      endFade();
+    } else {
+      report_(nameOf(current_) + " " + current_.runner->dropReason());
+      retire(std::move(current_.runner));
+      current_ = Side{};
+    }
+  }
+}
+
+// The next plug-in becomes the one shown, drawing straight to the sink from its next frame.
+void CrossFade::endFade() {
+  retire(std::move(current_.runner), current_.picture.release(), next_.picture.release());
+  current_ = std::move(next_);
+  next_ = Side{};
+  current_.awaited = current_.runner && current_.runner->drawing();
+  fading_ = mixWaiting_ = false;
+}
+
+void CrossFade::retire(std::unique_ptr<PluginRunner> runner, std::vector<uint32_t> pixels,
+                       std::vector<uint32_t> morePixels) {
+  if (placement_ == Placement::ThisProcess || (!runner && pixels.empty() && morePixels.empty()))
+    return;  // freed here, on leaving
+  // Saving settings and ending the process takes up to the runner's end limits, and giving back
+  // the pictures' pages a millisecond or two: the new plug-in's frames go on meanwhile.
+  retiring_.push_back(std::async(
+      std::launch::async,
+      [leaving = std::move(runner), memory = std::move(pixels), more = std::move(morePixels)]() mutable {
+        leaving.reset();
+        std::vector<uint32_t>().swap(memory);
+        std::vector<uint32_t>().swap(more);
+      }));
+}
+
+void CrossFade::reapRetired(bool wait) {
+  for (auto it = retiring_.begin(); it != retiring_.end();) {
+    if (wait || isReady(*it)) {
+      it->get();
+      it = retiring_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+void CrossFade::requestFrames(uint32_t channel, int64_t nowMs) {
+  takeStarted();
+  reapRetired(false);
+  handleDrops();
+  if (next_.runner) {
+    if (!fading_ && next_.pictures >= FramesBeforeFade) {
+      fading_ = true;
+      fadeStartMs_ = nowMs;
+    }
+    if (fading_) {
+      const int64_t elapsed = std::max<int64_t>(nowMs - fadeStartMs_, 0);
+      weight_ = static_cast<int>(std::min<int64_t>(elapsed * FullMixWeight / FadeMs, FullMixWeight));
+      if (weight_ >= FullMixWeight) endFade();
+    } else {
+      weight_ = 0;
+    }
+  }
+  mixShownThisTick_ = false;
+  firstPictureMs_ = -1;
+  for (Side* side : {&current_, &next_}) {
+    if (!side->runner) continue;
+    const bool wasDrawing = side->runner->drawing();
+    side->runner->requestFrame(channel);
+    side->awaited = !wasDrawing && side->runner->drawing();
+  }
+}
+
+bool CrossFade::drawing() const {
+  return (current_.runner && current_.runner->drawing()) ||
+         (next_.runner && next_.runner->drawing());
+}
+
+bool CrossFade::collectFrames(engine::PixelSink* sink, int waitMs) {
+  if (!next_.runner) {
+    if (!current_.runner) return false;
+    const bool shown = current_.runner->collectFrame(sink, waitMs);
+    if (shown) current_.awaited = false;
+    handleDrops();
+    return shown;
+  }
+  int64_t until = steadyMs() + std::max(waitMs, 0);
+  const bool waitingForMix = fading_ && !mixShownThisTick_;
+  const auto mixDue = [&] {
+    return waitingForMix && mixWaiting_ &&
+           ((!current_.awaited && !next_.awaited) ||
+            (mixWaitMs_ >= 0 && firstPictureMs_ >= 0 && steadyMs() - firstPictureMs_ >= mixWaitMs_));
+  };
+  bool currentDrew = false;
+  for (Side* side : {&current_, &next_}) {
+    if (!side->runner || !side->runner->drawing()) continue;
+    if (waitingForMix && mixWaitMs_ >= 0 && firstPictureMs_ >= 0)
+      until = std::min(until, firstPictureMs_ + mixWaitMs_);
+    const int leftMs = static_cast<int>(std::max<int64_t>(until - steadyMs(), 0));
+    if (!side->runner->collectFrame(&side->picture, leftMs)) continue;
+    side->awaited = false;
+    ++side->pictures;
+    if (side == &current_) currentDrew = true;
+    mixWaiting_ = true;
+    if (firstPictureMs_ < 0) firstPictureMs_ = steadyMs();
+  }
+  bool shown = false;
+  if (fading_) {
+    if (mixDue()) shown = showMix(sink);
+  } else if (currentDrew) {
+    shown = showCurrentPicture(sink);
+  }
+  handleDrops();
+  return shown;
+}
+
+bool CrossFade::showCurrentPicture(engine::PixelSink* sink) const {
+  int pitch = 0;
+  uint32_t* to = sink ? sink->beginFrame(width_, height_, &pitch) : nullptr;
+  if (!to) return false;
+  for (int y = 0; y < height_; ++y)
+    std::memcpy(to + static_cast<ptrdiff_t>(y) * pitch,
+                current_.picture.pixels() + static_cast<ptrdiff_t>(y) * current_.picture.pitch(),
+                static_cast<size_t>(width_) * sizeof(uint32_t));
+  sink->endFrame();
+  return true;
+}
+
+bool CrossFade::showMix(engine::PixelSink* sink) {
+  mixWaiting_ = false;
+  mixShownThisTick_ = true;
+  int pitch = 0;
+  uint32_t* to = sink ? sink->beginFrame(width_, height_, &pitch) : nullptr;
+  if (!to) return false;
+  mixPictures(current_.picture.pixels(), current_.picture.pitch(), next_.picture.pixels(),
+              next_.picture.pitch(), to, pitch, width_, height_, weight_);
+  sink->endFrame();
+  return true;
+}
+
+}  // namespace runner
