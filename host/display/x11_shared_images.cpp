@@ -11,8 +11,9 @@
 namespace display {
 
 struct X11SharedImages::Connection {
+  SDL_Window* sdlWindow = nullptr;
   Display* display = nullptr;
-  Window window = 0;
+  Window window = 0;  // the X window behind sdlWindow when last looked at
   Visual* visual = nullptr;
   int depth = 0;
   GC gc = nullptr;
@@ -85,23 +86,41 @@ std::unique_ptr<X11SharedImages> X11SharedImages::create(SDL_Window* window) {
   SDL_VERSION(&info.version);
   if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
     return nullptr;
-  auto x = std::make_unique<Connection>();
-  x->display = info.info.x11.display;
-  x->window = info.info.x11.window;
-  if (!onThisMachine(x->display) || !XShmQueryExtension(x->display)) return nullptr;
+  if (!onThisMachine(info.info.x11.display) || !XShmQueryExtension(info.info.x11.display))
+    return nullptr;
+  std::unique_ptr<X11SharedImages> images(new X11SharedImages);
+  images->x_ = std::make_unique<Connection>();
+  images->x_->sdlWindow = window;
+  images->x_->display = info.info.x11.display;
+  if (!images->followWindow()) return nullptr;
+  return images;
+}
+
+bool X11SharedImages::followWindow() {
+  Connection& x = *x_;
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(x.sdlWindow, &info) || info.subsystem != SDL_SYSWM_X11 ||
+      info.info.x11.display != x.display)
+    return false;
+  if (info.info.x11.window == x.window) return true;
+  // SDL makes the window anew when it needs another visual (for the window's surface, say).
+  detach();
+  if (x.gc) XFreeGC(x.display, x.gc);
+  x.gc = nullptr;
+  x.window = 0;
   XWindowAttributes attributes{};
   {
-    ErrorTrap trap(x->display);
-    const Status got = XGetWindowAttributes(x->display, x->window, &attributes);
-    if (!got || trap.failed() || !takesEngineWords(attributes)) return nullptr;
+    ErrorTrap trap(x.display);
+    const Status got = XGetWindowAttributes(x.display, info.info.x11.window, &attributes);
+    if (!got || trap.failed() || !takesEngineWords(attributes)) return false;
   }
-  x->visual = attributes.visual;
-  x->depth = attributes.depth;
-  x->gc = XCreateGC(x->display, x->window, 0, nullptr);
-  if (!x->gc) return nullptr;
-  std::unique_ptr<X11SharedImages> images(new X11SharedImages);
-  images->x_ = std::move(x);
-  return images;
+  x.gc = XCreateGC(x.display, info.info.x11.window, 0, nullptr);
+  if (!x.gc) return false;
+  x.window = info.info.x11.window;
+  x.visual = attributes.visual;
+  x.depth = attributes.depth;
+  return true;
 }
 
 X11SharedImages::~X11SharedImages() {
@@ -157,6 +176,10 @@ bool X11SharedImages::show(const engine::SharedPicture& picture) {
       picture.pitch < picture.width)
     return false;
   Connection& x = *x_;
+  if (!followWindow()) {
+    refused_ = true;
+    return false;
+  }
   if (!x.attached || !samePicture(x.shown, picture)) {
     detach();
     if (!attach(picture)) {

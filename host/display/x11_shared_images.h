@@ -32,6 +32,9 @@ class X11SharedImages {
 
  private:
   X11SharedImages() = default;
+  // Looks up the X window behind the SDL window, which SDL may have made anew; false when it
+  // cannot take the picture.
+  bool followWindow();
   bool attach(const engine::SharedPicture& picture);
   void detach();
 
