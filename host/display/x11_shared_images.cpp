@@ -26,7 +26,8 @@ struct X11SharedImages::Connection {
 namespace {
 
 // Notes the X errors of the requests sent while it exists; errors of earlier requests (SDL's)
-// go on to the handler installed before. Xlib's own handler would end the program.
+// go on to the handler installed before. Xlib's own handler would end the program. One at a
+// time.
 class ErrorTrap {
  public:
   explicit ErrorTrap(Display* display) : firstSerial_(NextRequest(display)) {
@@ -144,10 +145,14 @@ bool X11SharedImages::attach(const engine::SharedPicture& picture) {
   x.segment.shmid = picture.shmid;
   x.segment.shmaddr = x.image->data;
   x.segment.readOnly = True;
-  ErrorTrap trap(x.display);
-  XShmAttach(x.display, &x.segment);
-  XSync(x.display, False);
-  if (trap.failed()) {
+  bool failed = false;
+  {
+    ErrorTrap trap(x.display);
+    XShmAttach(x.display, &x.segment);
+    XSync(x.display, False);
+    failed = trap.failed();
+  }
+  if (failed) {
     detach();
     return false;
   }
@@ -187,12 +192,16 @@ bool X11SharedImages::show(const engine::SharedPicture& picture) {
       return false;
     }
   }
-  ErrorTrap trap(x.display);
-  XShmPutImage(x.display, x.window, x.gc, x.image, 0, 0, 0, 0, picture.width, picture.height,
-               False);
-  // Once the server has answered, it has read the picture: the memory may be written again.
-  XSync(x.display, False);
-  if (trap.failed()) {
+  bool failed = false;
+  {
+    ErrorTrap trap(x.display);
+    XShmPutImage(x.display, x.window, x.gc, x.image, 0, 0, 0, 0, picture.width, picture.height,
+                 False);
+    // Once the server has answered, it has read the picture: the memory may be written again.
+    XSync(x.display, False);
+    failed = trap.failed();
+  }
+  if (failed) {
     refused_ = true;
     detach();
     return false;
