@@ -233,6 +233,7 @@ TEST_P(WindowSinkWithPluginProcess, ShowsThePluginsPictureAsItFades) {
   ASSERT_TRUE(plugin) << error;
   // Pixel (0,0) counts frames, pixel (1,0) is made white in the first frame.
   const uint32_t whiteShown[] = {0xFFFFFF, 0xEFEFEF, 0xE0E0E0};
+  constexpr uint32_t Mark = 0x123456;
   for (int frame = 0; frame < 3; ++frame) {
     plugin->requestFrame(0);
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
@@ -244,12 +245,15 @@ TEST_P(WindowSinkWithPluginProcess, ShowsThePluginsPictureAsItFades) {
     EXPECT_EQ(screenPixel(*x.view, 0, 0), 1u) << "frame " << frame;
     EXPECT_EQ(screenPixel(*x.view, 2, 0), 0u) << "frame " << frame;
     // Made here after the first frame, the surface comes with a new X window (SDL's accelerated
-    // surface, which the programs turn off): the sink follows the window SDL has.
-    const SDL_Surface* surface = SDL_GetWindowSurface(x.window);
+    // surface, which the programs turn off): the sink follows the window SDL has. Marked after
+    // each frame, to see whether the next one was copied there.
+    SDL_Surface* surface = SDL_GetWindowSurface(x.window);
     ASSERT_NE(surface, nullptr);
-    EXPECT_EQ(static_cast<const uint32_t*>(surface->pixels)[1] & 0xFFFFFF,
-              mitShm ? 0u : whiteShown[frame])
-        << "frame " << frame;
+    if (frame > 0)
+      EXPECT_EQ(static_cast<const uint32_t*>(surface->pixels)[1] & 0xFFFFFF,
+                mitShm ? Mark : whiteShown[frame])
+          << "frame " << frame;
+    SDL_FillRect(surface, nullptr, Mark);
   }
   EXPECT_EQ(sink.framesShown(), 3);
   plugin.reset();
