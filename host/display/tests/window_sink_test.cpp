@@ -151,10 +151,6 @@ TEST(WindowSink, FramesDrawnInTheWindowSurfaceReachTheScreenAndFadeAfterShowing)
   // reported as leaks of an unknown module.
 }
 
-}  // namespace
-
-namespace {
-
 TEST(WindowSink, ShowsPicturesStraightFromSharedMemoryUntilTheXServerRefusesOne) {
   XvfbWindow x;
   ASSERT_TRUE(x.ready()) << SDL_GetError();
