@@ -245,10 +245,11 @@ TEST_P(WindowSinkWithPluginProcess, ShowsThePluginsPictureAsItFades) {
     // each frame, to see whether the next one was copied there.
     SDL_Surface* surface = SDL_GetWindowSurface(x.window);
     ASSERT_NE(surface, nullptr);
-    if (frame > 0)
+    if (frame > 0) {
       EXPECT_EQ(static_cast<const uint32_t*>(surface->pixels)[1] & 0xFFFFFF,
                 mitShm ? Mark : whiteShown[frame])
           << "frame " << frame;
+    }
     SDL_FillRect(surface, nullptr, Mark);
   }
   EXPECT_EQ(sink.framesShown(), 3);

@@ -136,8 +136,11 @@ TEST(OverlaySink, APictureInSharedMemoryGoesStraightToTheWindowWhileNoTextIsShow
     EXPECT_EQ(window.shown - copiesBefore, f.straight ? 0 : 1);
     ASSERT_EQ(window.frame.size(), 320u * 180u);
     EXPECT_EQ(window.frame[0], ++count) << "the plug-in's picture went on";
-    if (f.name) EXPECT_GT(whitePixels(window.frame), f.whitePixels);
-    else EXPECT_EQ(whitePixels(window.frame), f.whitePixels) << "no trace of the text";
+    if (f.name) {
+      EXPECT_GT(whitePixels(window.frame), f.whitePixels);
+    } else {
+      EXPECT_EQ(whitePixels(window.frame), f.whitePixels) << "no trace of the text";
+    }
   }
   EXPECT_EQ(overlay.framesPresented(), 4);
   plugin.reset();
