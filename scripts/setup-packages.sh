@@ -5,7 +5,7 @@ kelvara_packages=(
   build-essential cmake pkg-config clang libclang-rt-14-dev
   libgtest-dev libgmock-dev
   libfftw3-dev libsndfile1-dev libpng-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core
-  libsdl2-dev libpulse-dev libgtk-3-dev
+  libsdl2-dev libpulse-dev libgtk-3-dev libx11-dev libxext-dev
   ffmpeg xvfb xauth x11-utils x11-apps xdotool pulseaudio pulseaudio-utils sox
   dbus-daemon mpv mpv-mpris locales xscreensaver file
   pipewire wireplumber pipewire-pulse

@@ -61,6 +61,20 @@ void WindowSink::endFrame() {
   ++framesShown_;
 }
 
+bool WindowSink::showShared(const engine::SharedPicture& picture) {
+  if (!window_ || wayland_) return false;
+  int width = 0, height = 0;
+  SDL_GetWindowSize(window_, &width, &height);
+  if (picture.width != width || picture.height != height) return false;
+  if (!sharedImagesTried_) {
+    sharedImagesTried_ = true;
+    sharedImages_ = X11SharedImages::create(window_);
+  }
+  if (!sharedImages_ || !sharedImages_->show(picture)) return false;
+  ++framesShown_;
+  return true;
+}
+
 void WindowSink::fillBlack() {
   if (!window_) return;
   if (wayland_) {

@@ -20,6 +20,7 @@ struct Command {
   char type = 0;
   int32_t drawn = 0;      // 'D': render's result
   double pluginMs = 0;    // 'D': time inside render
+  double fadeMs = 0;      // 'D': time of the after-effect before the render
   // 'R': the host's frame clock for this frame in ns (platform::setFrameTime), or -1 for the
   // system's clocks. The plug-in's process has its own copy of the clock, set from this.
   int64_t frameTimeNs = -1;

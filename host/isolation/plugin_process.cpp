@@ -1,6 +1,7 @@
 #include "plugin_process.h"
 
 #include <sys/mman.h>
+#include <sys/shm.h>
 #include <sys/socket.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <cstring>
 #include <optional>
 
+#include "engine/after_effect.h"
 #include "engine/frame_steps.h"
 #include "engine/song_title_query.h"
 #include "platform/clocks.h"
@@ -16,9 +18,9 @@
 
 namespace isolation {
 
-// The memory both processes map: the frame data of the next frame, the song the player object
-// reports, and after it (page-aligned) the picture that the plug-in keeps between frames.
-struct SharedPicture {
+// The memory both processes map besides the picture: the frame data of the next frame and the
+// song the player object reports.
+struct SharedState {
   FrameData frame;
   uint32_t songSerial;  // raised by the host whenever the song below changes
   bool hasSong;
@@ -28,7 +30,21 @@ struct SharedPicture {
 
 namespace {
 
-constexpr size_t PictureOffset = (sizeof(SharedPicture) + 4095) / 4096 * 4096;
+// The picture that the plug-in keeps between frames, in a System V segment that a display
+// server can attach and read by itself. It is marked for removal at once, so it goes with the
+// last process that has it attached, whatever ends them. Where the system has no such segment
+// for it (limits, no System V memory), in memory only the two processes share: shmid is -1.
+uint32_t* mapPicture(size_t bytes, int& shmid) {
+  shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+  if (shmid >= 0) {
+    void* memory = shmat(shmid, nullptr, 0);
+    shmctl(shmid, IPC_RMID, nullptr);
+    if (memory != reinterpret_cast<void*>(-1)) return static_cast<uint32_t*>(memory);
+    shmid = -1;
+  }
+  void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+  return memory == MAP_FAILED ? nullptr : static_cast<uint32_t*>(memory);
+}
 
 void copyText(char (&to)[engine::SongTitleQuery::MaxTextBytes + 1], const std::string& from) {
   const size_t length = std::min(from.size(), sizeof to - 1);
@@ -37,7 +53,7 @@ void copyText(char (&to)[engine::SongTitleQuery::MaxTextBytes + 1], const std::s
 }
 
 // The plug-in's side: load, start, then one frame per 'R' until 'Q' or the host goes away.
-int servePlugin(const std::string& file, SharedPicture* shared, uint32_t* pixels, int width,
+int servePlugin(const std::string& file, SharedState* shared, uint32_t* pixels, int width,
                 int height, bool passSongs, int socket) {
   // The host's player object lives in the host; here the plug-in asks a copy that the host
   // updates through shared memory.
@@ -53,6 +69,9 @@ int servePlugin(const std::string& file, SharedPicture* shared, uint32_t* pixels
   };
   const HSFX handle = loadAndAnswer(file.c_str(), 1, 1, socket);
   if (!handle) return 0;
+  // The after-effect fades the kept picture once it has been shown, that is before the next
+  // render; the picture starts black, which the fade keeps black.
+  const bool fade = engine::pluginRequiredData(handle) & AllowEngineEffects;
   // Settings and initialise come with the first frame: a plug-in ended before it (a host that
   // only checked its name) reads and writes no settings.
   for (;;) {
@@ -64,12 +83,15 @@ int servePlugin(const std::string& file, SharedPicture* shared, uint32_t* pixels
       takeSong();
       if (command.frameTimeNs >= 0) platform::setFrameTime(command.frameTimeNs);
       else platform::clearFrameTime();
-      const auto started = std::chrono::steady_clock::now();
       Command done;
       done.type = 'D';
+      const auto fading = std::chrono::steady_clock::now();
+      if (fade) engine::fadePicture(pixels, width, width, height);
+      const auto started = std::chrono::steady_clock::now();
       done.drawn = engine::renderPlugin(handle, pixels, width, height, width, shared->frame);
-      done.pluginMs =
-          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+      const auto ended = std::chrono::steady_clock::now();
+      done.fadeMs = std::chrono::duration<double, std::milli>(started - fading).count();
+      done.pluginMs = std::chrono::duration<double, std::milli>(ended - started).count();
       if (send(socket, &done, sizeof done, MSG_NOSIGNAL) != sizeof done) return 0;
     } else if (command.type == 'Q') {
       BASS_SFX_PluginFree(handle);
@@ -88,18 +110,20 @@ std::unique_ptr<PluginProcess> PluginProcess::start(const std::string& file, int
   std::unique_ptr<PluginProcess> process(new PluginProcess);
   process->width_ = std::max(width, 1);
   process->height_ = std::max(height, 1);
-  process->sharedBytes_ =
-      PictureOffset + static_cast<size_t>(process->width_) * process->height_ * sizeof(uint32_t);
-  void* memory = mmap(nullptr, process->sharedBytes_, PROT_READ | PROT_WRITE,
+  void* memory = mmap(nullptr, sizeof(SharedState), PROT_READ | PROT_WRITE,
                       MAP_SHARED | MAP_ANONYMOUS, -1, 0);
   if (memory == MAP_FAILED) {
+    error = std::string("no memory for the frame data: ") + std::strerror(errno);
+    return nullptr;
+  }
+  process->shared_ = new (memory) SharedState{};
+  process->pixels_ = mapPicture(process->pictureBytes(), process->pictureShmid_);
+  if (!process->pixels_) {
     error = std::string("no memory for the picture: ") + std::strerror(errno);
     return nullptr;
   }
-  process->shared_ = new (memory) SharedPicture{};
-  process->pixels_ = reinterpret_cast<uint32_t*>(static_cast<char*>(memory) + PictureOffset);
 
-  SharedPicture* shared = process->shared_;
+  SharedState* shared = process->shared_;
   uint32_t* pixels = process->pixels_;
   const int w = process->width_, h = process->height_;
   const bool passSongs = engine::hostQuery() != nullptr;
@@ -149,7 +173,9 @@ PluginProcess::~PluginProcess() {
       child_->receive(&reply, sizeof reply, size, EndLimitMs);
     child_.reset();
   }
-  if (shared_) munmap(shared_, sharedBytes_);
+  if (shared_) munmap(shared_, sizeof(SharedState));
+  if (pixels_ && pictureShmid_ >= 0) shmdt(pixels_);
+  else if (pixels_) munmap(pixels_, pictureBytes());
 }
 
 void PluginProcess::drop(const std::string& reason) {
@@ -204,10 +230,13 @@ bool PluginProcess::collectFrame(engine::PixelSink* sink, int waitMs) {
       drawing_ = false;
       firstFrame_ = false;
       lastPluginMs_ = reply.pluginMs;
+      lastFadeMs_ = reply.fadeMs;
       {
+        // The plug-in's process fades the picture before its next render: shown as it is.
         const auto showing = std::chrono::steady_clock::now();
-        engine::showPicture(pixels_, width_, width_, height_, requiredData_ & AllowEngineEffects,
-                            sink);
+        const engine::SharedPicture picture{pictureShmid_, pixels_, width_, height_, width_};
+        if (!sink || pictureShmid_ < 0 || !sink->showShared(picture))
+          engine::showPicture(pixels_, width_, width_, height_, false, sink);
         lastShowMs_ =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - showing).count();
       }

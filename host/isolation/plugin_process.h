@@ -5,8 +5,10 @@
 // takes more than FrameLimitMs for a frame, is dropped and its process ended, and the host goes on.
 //
 // One frame at a time: requestFrame hands the frame data over, collectFrame waits for the picture
-// and shows it. The picture is drawn straight into shared memory and copied once, to the sink, as
-// in-process rendering does; the added cost is two messages per frame.
+// and shows it. The picture is drawn straight into System V shared memory, which a sink that can
+// (display::WindowSink on X11) hands to the display server to read itself; other sinks get a
+// copy. The engine's after-effect fades the picture in the plug-in's process, before each
+// render. The added cost is two messages per frame.
 //
 //   std::string why;
 //   auto plugin = isolation::PluginProcess::start(file, width, height, why);
@@ -66,16 +68,20 @@ class PluginProcess {
   double lastPluginMs() const { return lastPluginMs_; }
   // Time this process took to show that frame on the sink, in ms.
   double lastShowMs() const { return lastShowMs_; }
+  // Time the plug-in's process took to fade the picture before that frame's render, in ms.
+  double lastFadeMs() const { return lastFadeMs_; }
 
  private:
   PluginProcess() = default;
   void drop(const std::string& reason);
   void passSongTitle();
 
+  size_t pictureBytes() const { return static_cast<size_t>(width_) * height_ * sizeof(uint32_t); }
+
   std::unique_ptr<ForkedChild> child_;
-  struct SharedPicture* shared_ = nullptr;
-  size_t sharedBytes_ = 0;
+  struct SharedState* shared_ = nullptr;
   uint32_t* pixels_ = nullptr;  // in shared memory; pitch = width
+  int pictureShmid_ = -1;       // its System V segment, or -1 when it has none
   int width_ = 0, height_ = 0;
   std::string name_;
   uint32_t requiredData_ = 0;
@@ -85,6 +91,7 @@ class PluginProcess {
   int64_t requestedAtMs_ = 0;
   double lastPluginMs_ = 0;
   double lastShowMs_ = 0;
+  double lastFadeMs_ = 0;
   std::string dropReason_;
   std::string songTitle_, songAuthor_;
 };

@@ -269,7 +269,7 @@ void TFormMain::reportFirstFrame() {
 }
 
 // The plug-in renders in its own process: all of this process's processor time is the saver's
-// own (capture, audio analysis, the copy to the window, the event loop).
+// own (capture, audio analysis, handing the picture to the display server, the event loop).
 void TFormMain::reportStatistics() const {
   if (!statisticsWanted() || statistics_.startedMs == 0) return;
   const double wallMs = static_cast<double>(nowMs() - statistics_.startedMs);

@@ -2,11 +2,20 @@
 # Runs the optimised viewer on a private Xvfb display with the demo music playing into a private
 # PulseAudio server, presses Right every 3 seconds, and prints the viewer's statistics: its own
 # cost per frame and how long after a switch key the window answered and the new plug-in drew.
-#   host/viewer/measure-viewer.sh SECONDS [SIZE] [PLUGIN] [DISPLAY-NUMBER]
-# SIZE is the window and screen size (default 1920x1080). Needs a built tree in build/.
+#   host/viewer/measure-viewer.sh [--no-switch] SECONDS [SIZE] [PLUGIN] [DISPLAY-NUMBER]
+# SIZE is the window and screen size (default 1920x1080). --no-switch presses no key: one
+# plug-in draws all along, its name shown only for the first 2 seconds (while a text is shown,
+# each picture is copied to draw the text over it; otherwise the X server reads it from the
+# plug-in's memory). Needs a built tree in build/.
 set -u
 cd "$(dirname "$0")/../.."
-seconds=${1:?usage: host/viewer/measure-viewer.sh SECONDS [SIZE] [PLUGIN] [DISPLAY-NUMBER]}
+usage="usage: host/viewer/measure-viewer.sh [--no-switch] SECONDS [SIZE] [PLUGIN] [DISPLAY-NUMBER]"
+switch=yes
+if [ "${1:-}" = "--no-switch" ]; then
+  switch=no
+  shift
+fi
+seconds=${1:?$usage}
 size=${2:-1920x1080}
 plugin=${3:-Grambel}
 number=${4:-94}
@@ -28,7 +37,7 @@ window=$(xdotool search --name '^Kelvara$' | head -1)
 start=$(date +%s)
 while [ $(($(date +%s) - start)) -lt "$seconds" ]; do
   sleep 3
-  xdotool key --window "$window" Right
+  [ "$switch" = yes ] && xdotool key --window "$window" Right
 done
 sleep 3
 xdotool key --window "$window" q 2>/dev/null

@@ -24,6 +24,12 @@ void OverlaySink::endFrame() {
   ++framesPresented_;
 }
 
+bool OverlaySink::showShared(const engine::SharedPicture& picture) {
+  if (showingAny() || !output_.showShared(picture)) return false;
+  ++framesPresented_;
+  return true;
+}
+
 void OverlaySink::show(Kind kind, std::vector<std::string> lines, int64_t untilMs) {
   texts_[kind] = {std::move(lines), untilMs};
 }
@@ -41,10 +47,13 @@ void OverlaySink::presentBlack(int width, int height) {
   endFrame();
 }
 
+bool OverlaySink::showingAny() const {
+  return std::any_of(std::begin(texts_), std::end(texts_),
+                     [](const Text& text) { return !text.lines.empty(); });
+}
+
 void OverlaySink::drawTexts() {
-  const bool any = std::any_of(std::begin(texts_), std::end(texts_),
-                               [](const Text& text) { return !text.lines.empty(); });
-  if (!any) return;
+  if (!showingAny()) return;
   // The face is opened again only when the window height asks for another size.
   if (const int wanted = labelPixelHeight(height_); !label_ || wanted != labelHeight_) {
     label_ = std::make_unique<platform::text::NameLabel>(wanted);

@@ -1,7 +1,8 @@
 #pragma once
 // The viewer's text over the picture: the plug-in's name after a switch, the song title, the
 // help. Drawn into each presented frame after the engine has copied the plug-in's picture there,
-// so the plug-in's own picture (kept between frames) never holds the text.
+// so the plug-in's own picture (kept between frames) never holds the text. While no text is
+// shown, a picture in shared memory goes straight to the window (showShared).
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -26,6 +27,9 @@ class OverlaySink : public engine::PixelSink {
 
   uint32_t* beginFrame(int width, int height, int* pitch) override;
   void endFrame() override;
+  // Passed on to the window while no text is shown; false while one is (the picture is then
+  // copied through beginFrame, and the text drawn over the copy).
+  bool showShared(const engine::SharedPicture& picture) override;
 
   // Shows `lines` (top line first) of a kind until the clock passes `untilMs` (a negative time:
   // until hidden).
@@ -38,7 +42,7 @@ class OverlaySink : public engine::PixelSink {
   // A black width x height frame with the overlay, for when no plug-in draws.
   void presentBlack(int width, int height);
 
-  // Called once per presented frame, after the overlay was drawn (for measurements).
+  // Frames presented, with or without text (for measurements).
   int64_t framesPresented() const { return framesPresented_; }
 
  private:
@@ -46,6 +50,7 @@ class OverlaySink : public engine::PixelSink {
     std::vector<std::string> lines;
     int64_t untilMs = -1;
   };
+  bool showingAny() const;
   void drawTexts();
 
   engine::PixelSink& output_;

@@ -363,9 +363,9 @@ void ViewerWindow::reportStatistics() const {
   const double wallMs = static_cast<double>(nowMs() - statistics_.startedMs);
   const double cpuMs = runner::processCpuMs() - statistics_.startedCpuMs;
   // Own cost: each frame's time on the clock for the sound analysis and the hand-over to the
-  // plug-in's process, and for the copy to the window, the overlay and the hand-over to the display
-  // server; and this process's processor time (capture thread included) per frame. The plug-in
-  // renders in a process of its own, so none of that time is the plug-in's.
+  // plug-in's process, and for the hand-over to the display server (a copy with the overlay while
+  // a text is shown); and this process's processor time (capture thread included) per frame. The
+  // plug-in renders in a process of its own, so none of that time is the plug-in's.
   std::fprintf(stderr,
                "kelvara statistics: frames %lld in %.1f s, plug-in %.0f ms; own cost per frame "
                "%.2f ms, process cpu outside the plug-in %.2f ms per frame; after a switch key: "

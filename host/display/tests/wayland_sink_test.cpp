@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <sys/shm.h>
 
 #include <algorithm>
 #include <chrono>
@@ -84,6 +85,15 @@ TEST_F(WaylandSink, FramesReachTheOutputAndTheirBuffersComeBack) {
     display::WindowSink sink(window);
     EXPECT_EQ(sink.keptFrame(width, height).pixels, nullptr)
         << "the buffers take turns: none keeps the last picture";
+    // A picture in shared memory is copied into the buffers, not handed to the compositor.
+    const int shmid = shmget(IPC_PRIVATE, static_cast<size_t>(all) * 4, IPC_CREAT | 0600);
+    ASSERT_GE(shmid, 0);
+    void* picture = shmat(shmid, nullptr, SHM_RDONLY);
+    shmctl(shmid, IPC_RMID, nullptr);
+    ASSERT_NE(picture, reinterpret_cast<void*>(-1));
+    const auto* pixels = static_cast<const uint32_t*>(picture);
+    EXPECT_FALSE(sink.showShared({shmid, pixels, width, height, width}));
+    shmdt(picture);
     // Far more frames than buffers: each one shown means the earlier buffers were released.
     for (uint32_t frame = 1; frame <= 12; ++frame) {
       const uint32_t colour = 0x101010u * frame;

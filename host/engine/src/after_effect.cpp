@@ -65,19 +65,24 @@ void fadeRow(uint32_t* row, int width) {
 // Large pictures are memory-bound: a second thread on part of the rows nearly halves the time.
 constexpr int64_t PixelsPerThread = 1 << 20;
 
+int threadsFor(int width, int height) {
+  return static_cast<int>(
+      std::min<int64_t>(platform::processorCount(), 1 + int64_t{width} * height / PixelsPerThread));
+}
+
 }  // namespace
 
 void presentPicture(uint32_t* source, int sourcePitch, uint32_t* destination,
                     int destinationPitch, int width, int height, bool fade) {
-  const int threads = static_cast<int>(
-      std::min<int64_t>(platform::processorCount(), 1 + int64_t{width} * height / PixelsPerThread));
-  platform::forEachRowBand(height, threads, 1, [&](int firstRow, int endRow) {
+  platform::forEachRowBand(height, threadsFor(width, height), 1, [&](int firstRow, int endRow) {
     presentRows(source, sourcePitch, destination, destinationPitch, width, firstRow, endRow, fade);
   });
 }
 
 void fadePicture(uint32_t* pixels, int pitch, int width, int height) {
-  for (int y = 0; y < height; ++y) fadeRow(pixels + static_cast<size_t>(y) * pitch, width);
+  platform::forEachRowBand(height, threadsFor(width, height), 1, [&](int firstRow, int endRow) {
+    for (int y = firstRow; y < endRow; ++y) fadeRow(pixels + static_cast<size_t>(y) * pitch, width);
+  });
 }
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 #include <pthread.h>
 #include <sched.h>
 #include <sys/resource.h>
+#include <sys/shm.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,6 +15,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/audio_source.h"
+#include "engine/clip_source.h"
 #include "engine/song_title_query.h"
 #include "platform/clocks.h"
 #include "plugin_probe.h"
@@ -44,6 +47,35 @@ class PictureSink : public engine::PixelSink {
   void endFrame() override { ++frames; }
   std::vector<uint32_t> pixels;
   int frames = 0;
+};
+
+// Reads each picture from its System V segment as a display server does: it attaches the segment
+// by its id, read-only, and copies the picture from there. Never asks for a copy.
+class SegmentReader : public engine::PixelSink {
+ public:
+  uint32_t* beginFrame(int, int, int*) override {
+    ++copiesAskedFor;
+    return nullptr;
+  }
+  void endFrame() override {}
+  bool showShared(const engine::SharedPicture& picture) override {
+    shmid = picture.shmid;
+    const void* memory = shmat(picture.shmid, nullptr, SHM_RDONLY);
+    if (memory == reinterpret_cast<void*>(-1)) return false;
+    shmid_ds state{};
+    markedForRemoval = shmctl(picture.shmid, IPC_STAT, &state) == 0 && (state.shm_perm.mode & SHM_DEST);
+    const auto* words = static_cast<const uint32_t*>(memory);
+    pixels.clear();
+    for (int y = 0; y < picture.height; ++y)
+      pixels.insert(pixels.end(), words + static_cast<size_t>(y) * picture.pitch,
+                    words + static_cast<size_t>(y) * picture.pitch + picture.width);
+    shmdt(memory);
+    ++frames;
+    return true;
+  }
+  std::vector<uint32_t> pixels;
+  int frames = 0, copiesAskedFor = 0, shmid = -1;
+  bool markedForRemoval = false;
 };
 
 TEST(PluginProbeTest, EachFileIsJudgedAloneAndTheCallerSurvives) {
@@ -270,6 +302,86 @@ TEST(PluginProcessTest, ThePluginsProcessFollowsTheHostsFrameClockFrameByFrame) 
   // Live again: the child's tick count is the system's (the same monotonic clock as here).
   const uint32_t now = platform::tickCount();
   EXPECT_LE(now - sink.pixels[0], 60'000u) << "child " << sink.pixels[0] << ", host " << now;
+}
+
+// The engine's after-effect (a fade of the kept picture between frames) gives in the plug-in's
+// process exactly the pictures it gives in this process, whether the host copies each picture,
+// has it read from the shared segment, or shows some frames nowhere.
+TEST(PluginProcessTest, TheAfterEffectGivesThePicturesOfThePluginRenderedHere) {
+  constexpr int Width = 80, Height = 48, Frames = 8;
+  // The same music on two channels: each has a level measure of its own.
+  constexpr uint32_t Channel = 0x4B454C02, ChannelHere = 0x4B454C03;
+  const fs::path folder = fs::temp_directory_path() / ("kelvara-fade-" + std::to_string(getpid()));
+  fs::create_directories(folder);
+  setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
+  engine::ClipSource music(engine::makeDemoMusic()), musicHere(music.samples());
+  engine::registerChannel(Channel, &music);
+  engine::registerChannel(ChannelHere, &musicHere);
+  uint32_t frameMs = 0;
+  engine::setClock([&] { return frameMs; });
+  const auto setFrame = [&](int frame) {
+    frameMs = 6000 + frame * 33;
+    music.setTime(frameMs);
+    musicHere.setTime(frameMs);
+    platform::setFrameTime(int64_t{frameMs} * 1'000'000);
+  };
+
+  struct Case {
+    const char* shown;
+    bool fromSegment;
+    int framesShownNowhere;  // the first ones
+  };
+  const Case cases[] = {
+      {"copied to the sink", false, 0},
+      {"read from the shared segment", true, 0},
+      {"after frames shown nowhere", false, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    std::string error;
+    // Started before the plug-in is loaded here, so that its process loads it afresh.
+    auto plugin = PluginProcess::start(GRAMBEL_PATH, Width, Height, error);
+    ASSERT_TRUE(plugin) << error;
+    PictureSink here;
+    const HSFX handle = BASS_SFX_PluginCreateW(GRAMBEL_PATH, &here, Width, Height, 0);
+    ASSERT_NE(handle, 0u) << engine::lastError();
+    PictureSink copies;
+    SegmentReader segment;
+    engine::PixelSink* sink = c.fromSegment ? static_cast<engine::PixelSink*>(&segment) : &copies;
+    std::vector<uint32_t> first;
+    for (int frame = 0; frame < Frames; ++frame) {
+      setFrame(frame);
+      ASSERT_TRUE(BASS_SFX_PluginRender(handle, ChannelHere, nullptr));
+      plugin->requestFrame(Channel);
+      const bool shown = frame >= c.framesShownNowhere;
+      const auto until = Clock::now() + std::chrono::seconds(30);
+      while (!plugin->collectFrame(shown ? sink : nullptr, 100) && plugin->running() &&
+             Clock::now() < until) {
+      }
+      ASSERT_TRUE(plugin->running()) << plugin->dropReason();
+      if (!shown) continue;
+      const std::vector<uint32_t>& picture = c.fromSegment ? segment.pixels : copies.pixels;
+      ASSERT_EQ(picture, here.pixels) << "frame " << frame;
+      if (first.empty()) first = picture;
+    }
+    EXPECT_NE(here.pixels, first) << "the pictures move";
+    EXPECT_GT(std::count_if(first.begin(), first.end(), [](uint32_t p) { return p != 0; }), 0);
+    BASS_SFX_PluginFree(handle);
+    if (c.fromSegment) {
+      EXPECT_EQ(segment.frames, Frames);
+      EXPECT_EQ(segment.copiesAskedFor, 0);
+      EXPECT_TRUE(segment.markedForRemoval) << "nothing is left behind whatever ends the processes";
+      plugin.reset();
+      shmid_ds state{};
+      EXPECT_EQ(shmctl(segment.shmid, IPC_STAT, &state), -1) << "the segment went with the process";
+    }
+  }
+  platform::clearFrameTime();
+  engine::setClock({});
+  engine::registerChannel(Channel, nullptr);
+  engine::registerChannel(ChannelHere, nullptr);
+  unsetenv("XDG_CONFIG_HOME");
+  fs::remove_all(folder);
 }
 
 TEST(PluginProcessTest, AFileThatIsNoPluginIsRefusedWithTheReason) {

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <vector>
 
 #include "engine/bass_sfx.h"
 #include "overlay_sink.h"
+#include "plugin_process.h"
 
 namespace fs = std::filesystem;
 
@@ -74,6 +76,74 @@ TEST(OverlaySink, TextIsDrawnIntoThePresentedFrameNotIntoThePluginsPicture) {
 
   BASS_SFX_PluginFree(handle);
   fs::current_path(folder);
+  fs::remove_all(home);
+}
+
+// A window that takes pictures straight from shared memory, as the X11 window does, unless told
+// to refuse them.
+class SharedMemoryWindow : public FrameStore {
+ public:
+  bool showShared(const engine::SharedPicture& picture) override {
+    if (refuse) return false;
+    frame.clear();
+    for (int y = 0; y < picture.height; ++y)
+      frame.insert(frame.end(), picture.pixels + static_cast<size_t>(y) * picture.pitch,
+                   picture.pixels + static_cast<size_t>(y) * picture.pitch + picture.width);
+    ++sharedShown;
+    return true;
+  }
+  bool refuse = false;
+  int sharedShown = 0;
+};
+
+TEST(OverlaySink, APictureInSharedMemoryGoesStraightToTheWindowWhileNoTextIsShown) {
+  const fs::path home =
+      fs::temp_directory_path() / ("kelvara-overlay-shared-" + std::to_string(getpid()));
+  setenv("XDG_CONFIG_HOME", home.c_str(), 1);
+  const std::string file = std::string(TEST_PLUGIN_DIR) + "/recording_v1/recording_v1.svp";
+  std::string error;
+  auto plugin = isolation::PluginProcess::start(file, 320, 180, error);
+  ASSERT_TRUE(plugin) << error;
+  SharedMemoryWindow window;
+  viewer::OverlaySink overlay(window);
+  struct Frame {
+    const char* what;
+    bool name, windowRefuses;
+    bool straight;  // shown from shared memory rather than copied
+    int whitePixels;
+  };
+  // The recording plug-in counts frames in pixel (0,0) and sets pixel (1,0) white once.
+  const Frame frames[] = {
+      {"no text", false, false, true, 1},
+      {"the name", true, false, false, 50},
+      {"no text after the name", false, false, true, 1},
+      {"a window that cannot", false, true, false, 1},
+  };
+  uint32_t count = 0;
+  for (const Frame& f : frames) {
+    SCOPED_TRACE(f.what);
+    if (f.name) overlay.show(viewer::OverlaySink::PluginName, {"Recording Plugin"}, -1);
+    else overlay.hide(viewer::OverlaySink::PluginName);
+    window.refuse = f.windowRefuses;
+    const int sharedBefore = window.sharedShown, copiesBefore = window.shown;
+    plugin->requestFrame(0);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!plugin->collectFrame(&overlay, 100) && plugin->running() &&
+           std::chrono::steady_clock::now() < until) {
+    }
+    ASSERT_TRUE(plugin->running()) << plugin->dropReason();
+    EXPECT_EQ(window.sharedShown - sharedBefore, f.straight ? 1 : 0);
+    EXPECT_EQ(window.shown - copiesBefore, f.straight ? 0 : 1);
+    ASSERT_EQ(window.frame.size(), 320u * 180u);
+    EXPECT_EQ(window.frame[0], ++count) << "the plug-in's picture went on";
+    if (f.name) {
+      EXPECT_GT(whitePixels(window.frame), f.whitePixels);
+    } else {
+      EXPECT_EQ(whitePixels(window.frame), f.whitePixels) << "no trace of the text";
+    }
+  }
+  EXPECT_EQ(overlay.framesPresented(), 4);
+  plugin.reset();
   fs::remove_all(home);
 }
 

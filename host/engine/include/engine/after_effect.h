@@ -19,7 +19,7 @@ inline uint32_t fadePixel(uint32_t pixel) {
 void presentPicture(uint32_t* source, int sourcePitch, uint32_t* destination,
                     int destinationPitch, int width, int height, bool fade);
 
-// Fades a picture in place (when there is no destination to copy to).
+// Fades a picture in place (one that is shown from where it is kept, or not shown at all).
 void fadePicture(uint32_t* pixels, int pitch, int width, int height);
 
 }  // namespace engine

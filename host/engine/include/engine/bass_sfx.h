@@ -19,6 +19,15 @@ struct KeptFrame {
   bool fresh = false;          // new memory: it does not hold the last frame shown
 };
 
+// A picture of 0x00RRGGBB words in System V shared memory (shmget), which a display server can
+// read by itself. The picture starts at the segment's first byte.
+struct SharedPicture {
+  int shmid = -1;
+  const uint32_t* pixels = nullptr;  // the segment as mapped in this process
+  int width = 0, height = 0;
+  int pitch = 0;  // in words
+};
+
 // Where a rendered frame goes: a window, an image writer, a video pipe.
 class PixelSink {
  public:
@@ -32,9 +41,12 @@ class PixelSink {
   // it here; the engine then keeps the plug-in's picture there and the plug-in draws into it
   // directly, so a frame rendered in this process reaches the sink without any copy. The memory
   // may be written until endFrame and again after it returns (the after-effect). Default: none.
-  // Only display::WindowSink offers memory, and the programs render their window's plug-in in a
-  // process of its own (isolation/plugin_process.h), which shows frames through beginFrame.
+  // Only display::WindowSink offers memory (on X11), for a plug-in rendered in this process.
   virtual KeptFrame keptFrame(int /*width*/, int /*height*/) { return {}; }
+  // Shows a picture straight from its shared memory, without copying it here; true once it is
+  // shown and the memory may be written again. False when this sink cannot show it that way
+  // (the default): the caller then copies the picture through beginFrame and endFrame.
+  virtual bool showShared(const SharedPicture& /*picture*/) { return false; }
 };
 
 }  // namespace engine
