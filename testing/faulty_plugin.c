@@ -2,6 +2,7 @@
  * fault it is a plain plug-in that fills the picture with one grey-blue colour. The fault is
  * chosen at compile time:
  *   FAULT_IN_QUERY = 1 crash, 2 abort, 3 hang   (in QueryModule)
+ *   FAULT_IN_INITIALISE = 1 crash, 2 abort      (in initialise)
  *   FAULT_IN_RENDER = 1 crash, 3 hang           (in the 10th render) */
 #include <signal.h>
 #include <stdlib.h>
@@ -27,7 +28,12 @@ static void fail(int fault) {
     for (;;) sleep(1);
 }
 
-static int32_t initialise(void) { return 1; }
+static int32_t initialise(void) {
+#ifdef FAULT_IN_INITIALISE
+  fail(FAULT_IN_INITIALISE);
+#endif
+  return 1;
+}
 
 static int32_t render(uint32_t *pixels, int32_t width, int32_t height, int32_t pitch,
                       FrameData *data) {
