@@ -38,7 +38,8 @@ TEST(Bench, BadPluginsAreMarkedAndTheTableIsPrinted) {
   fs::create_directories(folder);
   fs::copy_file(KELVARA_BENCH, program / "kelvara-bench");
   fs::copy_file(GRAMBEL_PATH, folder / "Grambel.svp");
-  for (const char* faulty : {"CrashInQuery", "AbortInQuery", "HangInQuery", "CrashInFrame10", "HangInFrame10"})
+  for (const char* faulty : {"CrashInQuery", "AbortInQuery", "HangInQuery", "AbortInInitialise", "CrashInFrame10",
+                              "HangInFrame10"})
     fs::copy_file(std::string(FAULTY_PLUGIN_DIR) + "/" + faulty + ".svp", folder / (std::string(faulty) + ".svp"));
 
   int status = 0;
@@ -58,7 +59,8 @@ TEST(Bench, BadPluginsAreMarkedAndTheTableIsPrinted) {
   };
   for (const Case& c : {Case{"CrashInQuery.svp", "crashed"}, Case{"AbortInQuery.svp", "aborted"},
                         Case{"HangInQuery.svp", "no answer"}, Case{"CrashInFrame10.svp", "crashed"},
-                        Case{"HangInFrame10.svp", "hung"}}) {
+                        Case{"HangInFrame10.svp", "took more than 2 s"},
+                        Case{"AbortInInitialise.svp", "aborted"}}) {
     const std::string line = lineOf(output, c.file);
     EXPECT_NE(line.find("not measured"), std::string::npos) << c.file << "\n" << output;
     EXPECT_NE(line.find(c.says), std::string::npos) << c.file << "\n" << output;
