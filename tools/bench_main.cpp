@@ -40,7 +40,7 @@ void printRow(const std::string& name, const tools::FrameStatistics& s) {
 bool measurePlugin(const tools::RenderJob& job, std::vector<double>& times, double& firstMs,
                    std::string& error) {
   const bool ok = tools::renderOffline(
-      job, [](const uint32_t*, int, int, std::string&) { return true; }, error,
+      job, {}, error,
       [&](int done, double pluginMs) {
         if (done == 1) firstMs = pluginMs;
         else if (done > job.startUpFrames) times.push_back(pluginMs);

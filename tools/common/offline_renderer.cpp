@@ -61,8 +61,8 @@ class VideoTime {
 
 // Waits for the frame the plug-in is drawing; false when it was dropped or the program is
 // interrupted.
-bool collect(runner::PluginRunner& plugin, MemorySink& sink, std::string& error) {
-  while (!plugin.collectFrame(&sink, FrameWaitMs)) {
+bool collect(runner::PluginRunner& plugin, MemorySink* sink, std::string& error) {
+  while (!plugin.collectFrame(sink, FrameWaitMs)) {
     if (!plugin.running()) {
       error = plugin.dropReason();
       return false;
@@ -98,13 +98,15 @@ bool renderOffline(const RenderJob& job, const FrameConsumer& consume, std::stri
     if (job.audio) job.audio->setTime(videoMs);
     platform::setFrameTime(platform::frameTimeOf(frame, job.fps));
     plugin->requestFrame(OfflineChannel);
-    if (!collect(*plugin, sink, error)) {
+    // Only a frame handed on is copied out of the plug-in's memory.
+    const bool handedOn = consume && frame >= startUp;
+    if (!collect(*plugin, handedOn ? &sink : nullptr, error)) {
       // The first frame also loads the plug-in's settings and initialises it.
       if (!plugin->running())
         error += frame == 0 ? ", at its start or in its first frame" : ", after " + std::to_string(frame) + " frames";
       return false;
     }
-    if (frame >= startUp && !consume(sink.pixels.data(), job.width, frame - startUp, error))
+    if (handedOn && !consume(sink.pixels.data(), job.width, frame - startUp, error))
       return false;
     if (drawn) drawn(frame + 1, plugin->lastPluginMs());
   }

@@ -30,7 +30,10 @@ struct RenderJob {
 inline constexpr double StartUpSeconds = 6;
 inline int startUpFramesAt(double fps) { return static_cast<int>(StartUpSeconds * fps); }
 
-// Receives each frame (0x00RRGGBB, pitch in words); returns false with a reason to stop.
+// Receives each frame (0x00RRGGBB, pitch in words); returns false with a reason to stop. With an
+// empty consumer the frames stay in the plug-in's memory, not copied out (the benchmark, which
+// needs only their times: a copy by this process would also move the picture's cache lines away
+// from the plug-in's processor between its frames).
 using FrameConsumer =
     std::function<bool(const uint32_t* pixels, int pitch, int index, std::string& error)>;
 
