@@ -102,9 +102,12 @@ int measureIsolation(const std::vector<std::string>& plugins, engine::ClipSource
     }
     std::vector<double> inProcess, ownProcess;
     // Taken in turns, so that both see the same machine load; the first frames start the plug-in.
-    for (int i = -3; i < frames && own->running(); ++i) {
+    // Its own process draws each frame first: a frame that crashes it or hangs is not drawn here.
+    for (int i = -3; i < frames; ++i) {
       audio.setTime(DemoStartMs + i * 1000.0 / 30);
-      const double a = timeFrame(*here, sink, Channel), b = timeFrame(*own, sink, Channel);
+      const double b = timeFrame(*own, sink, Channel);
+      if (!own->running()) break;
+      const double a = timeFrame(*here, sink, Channel);
       if (i >= 0) {
         inProcess.push_back(a);
         ownProcess.push_back(b);

@@ -103,7 +103,8 @@ bool renderOffline(const RenderJob& job, const FrameConsumer& consume, std::stri
     if (!collect(*plugin, handedOn ? &sink : nullptr, error)) {
       // The first frame also loads the plug-in's settings and initialises it.
       if (!plugin->running())
-        error += frame == 0 ? ", at its start or in its first frame" : ", after " + std::to_string(frame) + " frames";
+        error += frame == 0 ? ", at its start or in its first frame"
+                            : ", after " + std::to_string(frame) + " frames";
       return false;
     }
     if (handedOn && !consume(sink.pixels.data(), job.width, frame - startUp, error))

@@ -71,4 +71,23 @@ TEST(Bench, BadPluginsAreMarkedAndTheTableIsPrinted) {
   fs::remove_all(program);
 }
 
+// --isolation: the same frames through the plug-in in this process and in its own, a median of
+// each and their difference; a plug-in dropped in its own process gets its line.
+TEST(Bench, IsolationTimesBothPlacementsAndMarksADroppedPlugin) {
+  const std::string hanging = std::string(FAULTY_PLUGIN_DIR) + "/HangInFrame10.svp";
+  int status = 0;
+  const std::string output = run(std::string(KELVARA_BENCH) + " --isolation --size 32x24 --frames 12 '" +
+                                     GRAMBEL_PATH + "' '" + hanging + "' 2>/dev/null", status);
+  EXPECT_EQ(status, 1) << output;
+  const std::string good = lineOf(output, "Grambel.svp");
+  double inProcess = 0, ownProcess = 0, added = 0;
+  ASSERT_EQ(std::sscanf(good.c_str(), "| Grambel.svp | %lf | %lf | %lf |", &inProcess, &ownProcess, &added), 3)
+      << output;
+  EXPECT_GT(inProcess, 0) << good;
+  EXPECT_GT(ownProcess, 0) << good;
+  EXPECT_NEAR(added, ownProcess - inProcess, 0.002) << good;
+  EXPECT_NE(lineOf(output, "HangInFrame10.svp").find("not measured: took more than 2 s"), std::string::npos)
+      << output;
+}
+
 }  // namespace
