@@ -186,6 +186,8 @@ TEST_F(RenderTest, BadInputEndsWithOneLineAndStatusTwo) {
       {base + " --out " + quote(out.string()) + " stray", "", "unexpected \"stray\""},
       {base + " --fps fast --out " + quote(out.string()), "", "--fps must be a number"},
       {base + " --size 16384x16384 --out " + quote(out.string()), "", "larger than ffmpeg takes"},
+      {quote(KELVARA_RENDER) + " --plugin " + quote(std::string(FAULTY_PLUGIN_DIR) + "/CrashInQuery.svp") + " --out " +
+           quote(out.string()), "", "CrashInQuery.svp\": loading it crashed"},
   };
   for (const auto& c : cases) {
     const Result result = run(c.command, c.environment);
