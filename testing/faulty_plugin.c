@@ -2,7 +2,10 @@
  * fault it is a plain plug-in that fills the picture with one grey-blue colour. The fault is
  * chosen at compile time:
  *   FAULT_IN_QUERY = 1 crash, 2 abort, 3 hang   (in QueryModule)
- *   FAULT_IN_RENDER = 1 crash, 3 hang           (in the 10th render) */
+ *   FAULT_IN_INITIALISE = 1 crash, 2 abort      (in initialise)
+ *   FAULT_IN_RENDER = 1 crash, 3 hang           (in the 10th render)
+ * With SCRIPT_API it also exports a TavrixAPI that passes every script, so that the script tool
+ * takes it for a Tavrix. */
 #include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -27,7 +30,12 @@ static void fail(int fault) {
     for (;;) sleep(1);
 }
 
-static int32_t initialise(void) { return 1; }
+static int32_t initialise(void) {
+#ifdef FAULT_IN_INITIALISE
+  fail(FAULT_IN_INITIALISE);
+#endif
+  return 1;
+}
 
 static int32_t render(uint32_t *pixels, int32_t width, int32_t height, int32_t pitch,
                       FrameData *data) {
@@ -57,3 +65,15 @@ __attribute__((visibility("default"))) PluginDescriptor *QueryModule(void) {
 #endif
   return &descriptor;
 }
+
+#ifdef SCRIPT_API
+__attribute__((visibility("default"))) int32_t TavrixAPI(uint32_t type, const char *data,
+                                                         char *result) {
+  static const char passed[] = "File Passed";
+  (void)type;
+  (void)data;
+  if (result)
+    for (unsigned i = 0; i < sizeof passed; ++i) result[i] = passed[i];
+  return 0;
+}
+#endif

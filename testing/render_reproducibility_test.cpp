@@ -82,17 +82,22 @@ void waitForTheNextSecond() {
   while (std::time(nullptr) == start) std::this_thread::yield();
 }
 
-// Keeps every core of the machine busy while it lives.
+// Keeps every core of the machine busy while it lives. It returns once every thread is in its
+// loop: the render forks the plug-in's process, and a thread still starting may hold a lock of
+// the allocator (AddressSanitizer's has no guard for a fork), which the new process would then
+// wait for forever.
 class BusyCores {
  public:
   BusyCores() {
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     for (unsigned i = 0; i < cores; ++i)
       threads_.emplace_back([this] {
+        running_.fetch_add(1);
         uint64_t work = 1;
         while (!stop_.load(std::memory_order_relaxed)) work = work * 6364136223846793005u + 1;
         sink_.fetch_add(work, std::memory_order_relaxed);
       });
+    while (running_.load() < cores) std::this_thread::yield();
   }
   ~BusyCores() {
     stop_.store(true);
@@ -101,6 +106,7 @@ class BusyCores {
 
  private:
   std::atomic<bool> stop_{false};
+  std::atomic<unsigned> running_{0};
   std::atomic<uint64_t> sink_{0};
   std::vector<std::thread> threads_;
 };

@@ -1,12 +1,10 @@
 // kelvara-bench: time per frame of every plug-in (or the ones named) at one picture size, from
 // the demo music, and the engine's own cost per frame measured apart. Each plug-in runs in a
-// process of its own: one that crashes or hangs gets a line saying so and the table goes on.
-#include <sys/socket.h>
-
+// process of its own (runner::PluginRunner): one that crashes or hangs gets a line saying so and
+// the table goes on.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -20,12 +18,9 @@
 #include "engine/bass_sfx.h"
 #include "engine/clip_source.h"
 #include "engine/frame_analyzer.h"
-#include "engine/frame_timing.h"
 #include "engine/level_normaliser.h"
-#include "forked_child.h"
 #include "platform/clocks.h"
-#include "plugin_probe.h"
-#include "plugin_process.h"
+#include "plugin_runner.h"
 
 namespace {
 
@@ -37,82 +32,21 @@ void printRow(const std::string& name, const tools::FrameStatistics& s) {
               s.median, s.percentile99, s.max, s.overTick, s.median > 0 ? 1000.0 / s.median : 0.0);
 }
 
-// What the measuring process reports: 'S' a start-up frame drawn (not measured), 'T' one frame's
-// time, 'E' the end, 'F' a failure.
-struct Report {
-  char type = 0;
-  double ms = 0;
-  char text[512] = {};
-};
-
-// Renders `job` in a process of its own and collects the time of each frame after the start-up
-// frames. False with the reason when the plug-in does not load, crashes, or takes too long for a
-// frame.
-// times: the frames after the start-up; firstMs: the plug-in's very first frame (it loads the
-// settings and builds what the plug-in makes once), which the start-up frames hold.
+// Renders `job` with the plug-in in a process of its own and keeps the time inside the plug-in's
+// render of each frame: `firstMs` the very first (it loads the settings, initialises the plug-in
+// and builds what it makes once; a start-up frame when there are any), `times` every frame after
+// the start-up. False with the reason when the plug-in does not start, crashes, or takes too long
+// for a frame.
 bool measurePlugin(const tools::RenderJob& job, std::vector<double>& times, double& firstMs,
                    std::string& error) {
-  // Loading is tried apart first: a file that hangs there costs the short limit of loading.
-  const isolation::PluginProbe probe = isolation::probePlugin(job.pluginPath);
-  if (probe.outcome != isolation::PluginProbe::Outcome::Usable) {
-    error = "not measured: " + probe.problem;
-    return false;
-  }
-  auto child = isolation::ForkedChild::start([&](int socket) {
-    // Motion follows the video's time as in a render, but a plug-in's budget of counter time
-    // runs out within a frame as it does live: what is measured is what a viewer sees.
-    platform::letCounterRunWithinFrames(true);
-    std::string failure;
-    const bool ok = tools::renderOffline(job, [&](const uint32_t*, int, int, std::string&) {
-      Report frame;
-      frame.type = 'T';
-      frame.ms = engine::lastFrameTiming().pluginMs;
-      return send(socket, &frame, sizeof frame, MSG_NOSIGNAL) == sizeof frame;
-    }, failure, [&](int done) {
-      if (done > job.startUpFrames) return;
-      Report startUp;
-      startUp.type = 'S';
-      startUp.ms = done == 1 ? engine::lastFrameTiming().pluginMs : -1;
-      send(socket, &startUp, sizeof startUp, MSG_NOSIGNAL);
-    });
-    Report end;
-    end.type = ok ? 'E' : 'F';
-    std::strncpy(end.text, failure.c_str(), sizeof end.text - 1);
-    send(socket, &end, sizeof end, MSG_NOSIGNAL);
-    return 0;
-  });
-  if (!child) {
-    error = std::string("cannot start a process to measure it: ") + std::strerror(errno);
-    return false;
-  }
-  for (int drawn = 0;; ++drawn) {
-    // The first frame also loads the settings and initialises the plug-in.
-    const int limitMs = drawn == 0 ? isolation::PluginProcess::FirstFrameLimitMs
-                                   : isolation::PluginProcess::FrameLimitMs;
-    Report report;
-    size_t size = 0;
-    const auto received = child->receive(&report, sizeof report, size, limitMs);
-    const std::string after = " after " + std::to_string(drawn) + " frames";
-    if (received == isolation::ForkedChild::Received::TimedOut) {
-      error = "not measured: hung (no frame within " + std::to_string(limitMs / 1000) + " s)" + after;
-      return false;
-    }
-    if (received == isolation::ForkedChild::Received::Gone || size != sizeof report) {
-      error = "not measured: " + child->exitDescription() + after;
-      return false;
-    }
-    if (report.type == 'S') {
-      if (report.ms >= 0) firstMs = report.ms;
-      continue;
-    }
-    if (report.type == 'T') {
-      times.push_back(report.ms);
-      continue;
-    }
-    report.text[sizeof report.text - 1] = 0;
-    if (report.type != 'E') error = std::string("not measured: ") + report.text;
-    return report.type == 'E';
-  }
+  const bool ok = tools::renderOffline(
+      job, {}, error,
+      [&](int done, double pluginMs) {
+        if (done == 1) firstMs = pluginMs;
+        else if (done > job.startUpFrames) times.push_back(pluginMs);
+      });
+  if (!ok) error = "not measured: " + error;
+  return ok;
 }
 
 // A destination like a window surface: kept between frames, written by the copy of each frame.
@@ -133,9 +67,19 @@ double millisecondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
+// One frame through the runner as a program shows it (audio, render, copy to the destination),
+// in ms; the plug-in may have been dropped on the way.
+double timeFrame(runner::PluginRunner& plugin, engine::PixelSink& sink, uint32_t channel) {
+  const auto start = std::chrono::steady_clock::now();
+  plugin.requestFrame(channel);
+  while (plugin.running() && !plugin.collectFrame(&sink, 100)) {
+  }
+  return millisecondsSince(start);
+}
+
 // What running the plug-in in a process of its own adds to a frame, as the saver shows frames:
-// the frame path (audio, render, copy to the destination) timed with the plug-in in this process
-// and in its own process, frame after frame, at one picture size.
+// the same frame path with the plug-in in this process and in its own process, frame after
+// frame, at one picture size.
 int measureIsolation(const std::vector<std::string>& plugins, engine::ClipSource& audio,
                      int width, int height, int frames) {
   constexpr uint32_t Channel = 0x4B454C01;
@@ -146,32 +90,31 @@ int measureIsolation(const std::vector<std::string>& plugins, engine::ClipSource
   for (const auto& path : plugins) {
     const std::string name = std::filesystem::path(path).filename().string();
     SurfaceSink sink;
-    std::vector<double> inProcess, ownProcess;
     std::string error;
-    auto isolated = isolation::PluginProcess::start(path, width, height, error);
-    const HSFX handle = BASS_SFX_PluginCreateW(path.c_str(), &sink, width, height, 0);
-    if (!handle || !isolated) {
-      std::printf("| %-28s | not measured: %s\n", name.c_str(),
-                  handle ? error.c_str() : engine::lastError().c_str());
-      BASS_SFX_PluginFree(handle);
+    // Its own process first: the copy of this process it starts holds no plug-in yet.
+    auto own = runner::startPlugin(runner::Placement::OwnProcess, path, width, height, error);
+    auto here = own ? runner::startPlugin(runner::Placement::ThisProcess, path, width, height, error)
+                    : nullptr;
+    if (!here) {
+      std::printf("| %-28s | not measured: %s\n", name.c_str(), error.c_str());
       ++failures;
       continue;
     }
+    std::vector<double> inProcess, ownProcess;
     // Taken in turns, so that both see the same machine load; the first frames start the plug-in.
-    for (int i = -3; i < frames && isolated->running(); ++i) {
+    // Its own process draws each frame first: a frame that crashes it or hangs is not drawn here.
+    for (int i = -3; i < frames; ++i) {
       audio.setTime(DemoStartMs + i * 1000.0 / 30);
-      auto start = std::chrono::steady_clock::now();
-      BASS_SFX_PluginRender(handle, Channel, nullptr);
-      if (i >= 0) inProcess.push_back(millisecondsSince(start));
-      start = std::chrono::steady_clock::now();
-      isolated->requestFrame(Channel);
-      while (isolated->running() && !isolated->collectFrame(&sink, 100)) {
+      const double b = timeFrame(*own, sink, Channel);
+      if (!own->running()) break;
+      const double a = timeFrame(*here, sink, Channel);
+      if (i >= 0) {
+        inProcess.push_back(a);
+        ownProcess.push_back(b);
       }
-      if (i >= 0) ownProcess.push_back(millisecondsSince(start));
     }
-    BASS_SFX_PluginFree(handle);
-    if (!isolated->running()) {
-      std::printf("| %-28s | not measured: %s\n", name.c_str(), isolated->dropReason().c_str());
+    if (!own->running()) {
+      std::printf("| %-28s | not measured: %s\n", name.c_str(), own->dropReason().c_str());
       ++failures;
       continue;
     }
@@ -264,6 +207,10 @@ int main(int argc, char** argv) {
   if (!isolationCost) std::printf(", measured after %.0f s of start-up", tools::StartUpSeconds);
   std::printf("\n\n");
   if (isolationCost) return measureIsolation(plugins, audio, width, height, static_cast<int>(frames));
+  // Motion follows the video's time as in a render, but a plug-in's budget of counter time runs
+  // out within a frame as it does live: what is measured is what a viewer sees. The plug-ins'
+  // processes start with this setting.
+  platform::letCounterRunWithinFrames(true);
   // Each plug-in's first frame (settings, start-up tables) has a row of its own below its figures.
   std::printf("| %-28s | %8s | %8s | %8s | %8s | %8s | %8s |\n", "plug-in", "min ms", "median",
               "99th pct", "max ms", "> 33 ms", "fps");
@@ -278,16 +225,12 @@ int main(int argc, char** argv) {
     tools::RenderJob job{path, &audio, width, height, 30, DemoStartMs, static_cast<int>(frames),
                          tools::startUpFramesAt(30)};
     std::string error;
+    const std::string name = std::filesystem::path(path).filename().string();
     if (!measurePlugin(job, times, firstMs, error) || times.empty()) {
       if (error.empty()) error = "not measured: no frame";
-      std::printf("| %-28s | %s\n", std::filesystem::path(path).filename().c_str(), error.c_str());
+      std::printf("| %-28s | %s\n", name.c_str(), error.c_str());
       ++failures;
       continue;
-    }
-    const std::string name = std::filesystem::path(path).filename().string();
-    if (firstMs < 0) {  // no start-up frames: the first measured frame is the plug-in's first
-      firstMs = times.front();
-      times.erase(times.begin());
     }
     printRow(name, tools::summariseFrames(times));
     std::printf("| %-28s | %8.2f |\n", (name + " first frame").c_str(), firstMs);

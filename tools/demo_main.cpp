@@ -89,7 +89,10 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; i += 2) {
     const std::string option = argv[i];
     if (option == "--help" || option == "-h") {
-      std::printf("%s\n", usage);
+      std::printf("%s\n"
+                  "exit status: 0 every plug-in rendered; 1 both files written, each plug-in that failed\n"
+                  "black in them and named in a \"not rendered\" line on stderr; 2 a bad option, no\n"
+                  "plug-ins or no ffmpeg\n", usage);
       return 0;
     }
     // Every option takes a value: a word left without one is a mistake, not something to skip.
@@ -120,11 +123,15 @@ int main(int argc, char** argv) {
   const std::string videoPath = outFolder + "/kelvara-demo.mp4";
   std::string error;
   tools::VideoPipe video;
-  if (!engine::writeWavFile(wav, soundtrack.data(), static_cast<int64_t>(soundtrack.size() / 2), error) ||
-      !video.open(videoPath, Width, Height, Fps, wav, error)) {
+  // Nothing half-written stays: the unfinished video and the sound file go.
+  const auto fail = [&](const std::string& why) {
+    video.cancel();
     fs::remove(wav);
-    platform::failUsage(Program, error);
-  }
+    platform::failUsage(Program, why);
+  };
+  if (!engine::writeWavFile(wav, soundtrack.data(), static_cast<int64_t>(soundtrack.size() / 2), error) ||
+      !video.open(videoPath, Width, Height, Fps, wav, error))
+    fail(error);
 
   ContactSheet sheet(plugins.size());
   const platform::text::NameLabel sheetLabel(SheetNamePixels), videoLabel(VideoNamePixels);
@@ -152,25 +159,28 @@ int main(int argc, char** argv) {
     tools::RenderJob job{plugins[i].path, &audio, Width, Height, Fps, segmentStartMs(i, seconds),
                          framesEach, startUpFrames};
     int written = 0;
+    bool videoWritten = true;
     const bool ok = tools::renderOffline(job, [&](const uint32_t* pixels, int pitch, int index, std::string& why) {
       if (index == framesEach - 1) sheet.paste(i, pixels, pitch);
-      ++written;
-      return writeFrame(pixels, pitch, index, name, why);
-    }, error, [&](int n) { bar.update(done + n); });
+      videoWritten = writeFrame(pixels, pitch, index, name, why);
+      written += videoWritten;
+      return videoWritten;
+    }, error, [&](int n, double) { bar.update(done + n); });
     done += startUpFrames + framesEach;
+    if (!videoWritten) fail(error);
     if (!ok) {
-      // Keep the video in step with its soundtrack: a plug-in that does not load shows black.
-      failed.push_back(plugins[i].stem + ": " + error);
+      // Keep the video in step with its soundtrack: a plug-in that does not load, or is dropped
+      // (a crash, an abort, a frame over the time limit), shows black from there on.
+      failed.push_back(plugins[i].stem + " (" + name + "): " + error);
       const std::vector<uint32_t> black(static_cast<size_t>(Width) * Height, 0);
       for (; written < framesEach; ++written)
-        if (!writeFrame(black.data(), Width, written, name, error)) platform::failUsage(Program, error);
+        if (!writeFrame(black.data(), Width, written, name, error)) fail(error);
     }
     sheetLabel.draw(sheet.panel(i), ThumbWidth, ThumbHeight, sheet.width, name);
   }
   bar.finish();
-  const bool videoOk = video.finish(error);
+  if (!video.finish(error)) fail(error);
   fs::remove(wav);
-  if (!videoOk) platform::failUsage(Program, error);
   const std::string sheetPath = outFolder + "/contact-sheet.png";
   if (!tools::writePng(sheetPath, sheet.pixels.data(), sheet.width, sheet.height, sheet.width, error))
     platform::failUsage(Program, error);
@@ -179,6 +189,7 @@ int main(int argc, char** argv) {
               plugins.size(), seconds, sheetPath.c_str());
   for (size_t i = 0; i < plugins.size(); ++i)
     std::printf("  %zu. %s (%s)\n", i + 1, names[i].c_str(), plugins[i].stem.c_str());
-  for (const auto& failure : failed) std::printf("  not rendered: %s\n", failure.c_str());
+  // Both files are whole; a plug-in that failed is black in them, said in one line each.
+  for (const auto& failure : failed) std::fprintf(stderr, "%s: not rendered: %s\n", Program, failure.c_str());
   return failed.empty() ? 0 : 1;
 }

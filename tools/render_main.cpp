@@ -117,12 +117,13 @@ std::vector<fs::path> earlierFrames(const fs::path& folder) {
   return found;
 }
 
-void preparePngFolder(const std::string& out, bool overwrite) {
+// True when the folder was made here.
+bool preparePngFolder(const std::string& out, bool overwrite) {
   std::error_code failure;
-  fs::create_directories(out, failure);
+  const bool made = fs::create_directories(out, failure);
   if (!fs::is_directory(out)) failUsage(Program, "cannot make the folder \"" + out + "\"");
   const std::vector<fs::path> earlier = earlierFrames(out);
-  if (earlier.empty()) return;
+  if (earlier.empty()) return made;
   if (!overwrite) {
     failUsage(Program, "the folder \"" + out + "\" already holds " + std::to_string(earlier.size()) +
                            " frames (" + earlier.front().filename().string() +
@@ -132,6 +133,7 @@ void preparePngFolder(const std::string& out, bool overwrite) {
     if (!fs::remove(frame, failure) && failure)
       failUsage(Program, "cannot remove the earlier frame \"" + frame.string() + "\": " + failure.message());
   }
+  return false;
 }
 
 // The sound for a video of `frames` frames: exactly as long as the pictures (frames / fps
@@ -177,13 +179,17 @@ int main(int argc, char** argv) {
   const std::string pluginPath = tools::resolvePlugin(options.plugin, tools::defaultPluginRoot(), error);
   if (pluginPath.empty()) failUsage(Program, error);
 
-  // The engine makes the plug-in's folder current: work with absolute paths from here on.
   const std::string out = fs::absolute(options.out).string();
   tools::VideoPipe pipe;
   std::string audioWav;
+  bool madeFolder = false;
   const auto removeUnfinished = [&] {
     pipe.cancel();
     if (!audioWav.empty()) fs::remove(audioWav);
+    // The frames written before a failure stay in a folder (each is a whole picture); a folder
+    // this run made and never wrote to goes.
+    std::error_code ignored;
+    if (madeFolder && fs::is_empty(out, ignored)) fs::remove(out, ignored);
   };
   if (video) {
     if (tools::findFfmpeg().empty()) failUsage(Program, "the ffmpeg program was not found on PATH");
@@ -195,11 +201,12 @@ int main(int argc, char** argv) {
       failUsage(Program, error);
     }
   } else {
-    preparePngFolder(out, options.overwrite);
+    madeFolder = preparePngFolder(out, options.overwrite);
   }
 
   tools::RenderJob job{pluginPath, &audio, width, height, fps, start * 1000.0, frames};
   tools::ProgressBar bar(frames);
+  bool frameWritten = true;  // false when a frame could not be written: the fault is not the plug-in's
   const bool ok = tools::renderOffline(
       job,
       [&](const uint32_t* pixels, int pitch, int index, std::string& why) {
@@ -207,16 +214,19 @@ int main(int argc, char** argv) {
           why = "interrupted";
           return false;
         }
-        if (video) return pipe.writeFrame(pixels, pitch, why);
         char name[32];
         std::snprintf(name, sizeof name, "frame_%05d.png", index + 1);
-        return tools::writePng((fs::path(out) / name).string(), pixels, width, height, pitch, why);
+        frameWritten = video ? pipe.writeFrame(pixels, pitch, why)
+                        : tools::writePng((fs::path(out) / name).string(), pixels, width, height, pitch, why);
+        return frameWritten;
       },
-      error, [&](int done) { bar.update(done); });
+      error, [&](int done, double) { bar.update(done); });
   bar.finish();
   const bool finished = ok && (!video || pipe.finish(error));
   removeUnfinished();
   if (tools::interruption() && !finished) tools::endByInterruption();
+  // A plug-in that does not start or is dropped is named with what happened to it.
+  if (!ok && frameWritten) failUsage(Program, fs::path(pluginPath).filename().string() + ": " + error);
   if (!finished) failUsage(Program, error);
 
   std::string size = std::to_string(written.width) + "x" + std::to_string(written.height);

@@ -1,22 +1,29 @@
 #include "offline_renderer.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
+#include <memory>
 #include <vector>
 
+#include "common/interruption.h"
 #include "engine/audio_source.h"
-#include "engine/bass_sfx.h"
 #include "platform/clocks.h"
+#include "plugin_runner.h"
 
 namespace tools {
 namespace {
 
 // The channel handle the renderer gives its audio in the engine's table.
 constexpr uint32_t OfflineChannel = 0x4B454C00;
+// How long one wait for a frame lasts before the renderer looks for an interruption; the
+// plug-in's own time limit for a frame is the runner's.
+constexpr int FrameWaitMs = 100;
 
+// The frame as the plug-in drew it, for the consumer (the one copy out of the plug-in's memory).
 class MemorySink : public engine::PixelSink {
  public:
   uint32_t* beginFrame(int width, int height, int* pitch) override {
@@ -34,50 +41,83 @@ int64_t nowMs() {
       .count();
 }
 
+// The engine's clock, its channel and the plug-ins' frame clock belong to the job while it runs.
+class VideoTime {
+ public:
+  explicit VideoTime(engine::ClipSource* audio) {
+    engine::setClock([this] { return static_cast<uint32_t>(std::llround(videoMs_)); });
+    engine::registerChannel(OfflineChannel, audio);
+  }
+  ~VideoTime() {
+    engine::registerChannel(OfflineChannel, nullptr);
+    engine::setClock({});
+    platform::clearFrameTime();
+  }
+  void set(double videoMs) { videoMs_ = videoMs; }
+
+ private:
+  double videoMs_ = 0;
+};
+
+// Waits for the frame the plug-in is drawing; false when it was dropped or the program is
+// interrupted.
+bool collect(runner::PluginRunner& plugin, MemorySink* sink, std::string& error) {
+  while (!plugin.collectFrame(sink, FrameWaitMs)) {
+    if (!plugin.running()) {
+      error = plugin.dropReason();
+      return false;
+    }
+    if (interruption()) {
+      error = "interrupted";
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 bool renderOffline(const RenderJob& job, const FrameConsumer& consume, std::string& error,
-                   const std::function<void(int)>& progress) {
-  // The plug-in's clocks read the frame time from its load on: seeds taken in QueryModule,
-  // loadSettings or initialise are the same on every run.
+                   const FrameDrawn& drawn) {
+  // The plug-in's clocks read the frame time from its load on (its process starts with this
+  // one's clock): seeds taken in QueryModule, loadSettings or initialise are the same on every
+  // run.
   if (!platform::setFrameTime(0)) {
     error = "this program cannot give plug-ins the video's time (its frame clock is not exported)";
     return false;
   }
-  const auto folder = std::filesystem::current_path();
+  VideoTime time(job.audio);
+  std::unique_ptr<runner::PluginRunner> plugin =
+      runner::startPlugin(runner::Placement::OwnProcess, job.pluginPath, job.width, job.height, error);
+  if (!plugin) return false;
   MemorySink sink;
-  const HSFX handle =
-      BASS_SFX_PluginCreateW(job.pluginPath.c_str(), &sink, job.width, job.height, 0);
-  if (!handle) {
-    platform::clearFrameTime();
-    error = engine::lastError();
-    return false;
-  }
-  double videoMs = 0;
-  engine::setClock([&] { return static_cast<uint32_t>(std::llround(videoMs)); });
-  engine::registerChannel(OfflineChannel, job.audio);
-  BASS_SFX_PluginStart(handle);
-  bool ok = true;
   const int startUp = std::max(job.startUpFrames, 0);
-  for (int frame = 0; frame < startUp + job.frames && ok; ++frame) {
-    videoMs = std::max(0.0, job.startMs + (frame - startUp) * 1000.0 / job.fps);
+  for (int frame = 0; frame < startUp + job.frames; ++frame) {
+    const double videoMs = std::max(0.0, job.startMs + (frame - startUp) * 1000.0 / job.fps);
+    time.set(videoMs);
     if (job.audio) job.audio->setTime(videoMs);
     platform::setFrameTime(platform::frameTimeOf(frame, job.fps));
-    BASS_SFX_PluginRender(handle, OfflineChannel, nullptr);
-    if (frame >= startUp) ok = consume(sink.pixels.data(), job.width, frame - startUp, error);
-    if (progress) progress(frame + 1);
+    plugin->requestFrame(OfflineChannel);
+    // Only a frame handed on is copied out of the plug-in's memory.
+    const bool handedOn = consume && frame >= startUp;
+    if (!collect(*plugin, handedOn ? &sink : nullptr, error)) {
+      // The first frame also loads the plug-in's settings and initialises it.
+      if (!plugin->running())
+        error += frame == 0 ? ", at its start or in its first frame"
+                            : ", after " + std::to_string(frame) + " frames";
+      return false;
+    }
+    if (handedOn && !consume(sink.pixels.data(), job.width, frame - startUp, error))
+      return false;
+    if (drawn) drawn(frame + 1, plugin->lastPluginMs());
   }
-  BASS_SFX_PluginFree(handle);
-  engine::registerChannel(OfflineChannel, nullptr);
-  engine::setClock({});
-  platform::clearFrameTime();
-  std::filesystem::current_path(folder);
-  return ok;
+  return true;
 }
 
-ProgressBar::ProgressBar(int total) : total_(total), startMs_(nowMs()) {}
+ProgressBar::ProgressBar(int total) : total_(total), shown_(isatty(STDERR_FILENO)), startMs_(nowMs()) {}
 
 void ProgressBar::update(int done) {
+  if (!shown_) return;
   const int64_t now = nowMs();
   if (now - lastMs_ < 100 && done < total_) return;
   lastMs_ = now;

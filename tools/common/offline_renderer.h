@@ -1,8 +1,10 @@
 #pragma once
-// Renders a plug-in through the engine at video time: frame k shows the audio up to
-// start + k / fps seconds, and FrameData.milliseconds is that time. The plug-in's clocks follow
-// the frames too (platform::setFrameTime): frame k is k / fps seconds after the plug-in's start,
-// so the same job gives the same frames on every run and every machine.
+// Renders a plug-in at video time, the plug-in in a process of its own (runner::PluginRunner):
+// frame k shows the audio up to start + k / fps seconds, and FrameData.milliseconds is that
+// time. The plug-in's clocks follow the frames too (platform::setFrameTime): frame k is k / fps
+// seconds after the plug-in's start, so the same job gives the same frames on every run and
+// every machine. A plug-in that crashes, aborts or hangs ends the job with the reason; the
+// program goes on.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -28,16 +30,26 @@ struct RenderJob {
 inline constexpr double StartUpSeconds = 6;
 inline int startUpFramesAt(double fps) { return static_cast<int>(StartUpSeconds * fps); }
 
-// Receives each frame (0x00RRGGBB, pitch in words); returns false with a reason to stop.
+// Receives each frame (0x00RRGGBB, pitch in words); returns false with a reason to stop. With an
+// empty consumer the frames stay in the plug-in's memory, not copied out (the benchmark, which
+// needs only their times: a copy by this process would also move the picture's cache lines away
+// from the plug-in's processor between its frames).
 using FrameConsumer =
     std::function<bool(const uint32_t* pixels, int pitch, int index, std::string& error)>;
 
-// False with a reason when the plug-in does not load or the consumer stops. `progress` counts
-// every frame drawn, start-up frames included.
-bool renderOffline(const RenderJob& job, const FrameConsumer& consume, std::string& error,
-                   const std::function<void(int done)>& progress = {});
+// Told after every frame drawn, start-up frames included: how many so far, and the time inside
+// the plug-in's render for the last one, in ms.
+using FrameDrawn = std::function<void(int done, double pluginMs)>;
 
-// "[#####     ] 120/300 frames, 0:04 left" on stderr, at most ten times a second.
+// False with a reason in one line when the plug-in does not start, is dropped (a crash, an
+// abort, a frame over the time limit: "crashed (signal 11: ...) while drawing a frame, after 9
+// frames", or "..., at its start or in its first frame"), the consumer stops, or the program is
+// interrupted (tools/common/interruption.h).
+bool renderOffline(const RenderJob& job, const FrameConsumer& consume, std::string& error,
+                   const FrameDrawn& drawn = {});
+
+// "[#####     ] 120/300 frames, 0:04 left" on stderr, at most ten times a second, when stderr is a
+// terminal (a log or a script reading it gets only the program's messages).
 class ProgressBar {
  public:
   explicit ProgressBar(int total);
@@ -46,6 +58,7 @@ class ProgressBar {
 
  private:
   int total_;
+  bool shown_;
   int64_t startMs_, lastMs_ = -1000;
 };
 

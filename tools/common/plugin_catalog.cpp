@@ -26,7 +26,9 @@ std::vector<host::PluginFile> pluginFilesByName(const std::string& pluginRoot) {
 std::string displayName(const std::string& path, std::string& error) {
   // Opened in a process of its own: a file that crashes or hangs while loading is refused.
   const isolation::PluginProbe probe = isolation::probePlugin(path);
-  if (probe.outcome != isolation::PluginProbe::Outcome::Usable) error = probe.problem;
+  // The engine's refusals name the file; a crash, a hang or no process is said of the file here.
+  if (probe.outcome == isolation::PluginProbe::Outcome::Refused) error = probe.problem;
+  else if (probe.outcome != isolation::PluginProbe::Outcome::Usable) error = "\"" + path + "\": " + probe.problem;
   else if (probe.name.empty()) error = "\"" + path + "\" loads but gives no plug-in name";
   return probe.name;
 }

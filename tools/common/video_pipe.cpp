@@ -46,14 +46,16 @@ bool encoderTakes(int width, int height) {
 VideoPipe::~VideoPipe() { abandon(); }
 
 void VideoPipe::abandon() {
-  if (pipe_ >= 0) close(pipe_);
-  pipe_ = -1;
+  // ffmpeg goes before its pipe closes: an end of its input would have it finish the file and
+  // report on stderr what the input lacked, about a video that is thrown away.
   if (child_ > 0) {
-    kill(child_, SIGTERM);
+    kill(child_, SIGKILL);
     while (waitpid(child_, nullptr, 0) < 0 && errno == EINTR) {
     }
     child_ = -1;
   }
+  if (pipe_ >= 0) close(pipe_);
+  pipe_ = -1;
   if (!temporary_.empty()) fs::remove(temporary_);
   temporary_.clear();
 }

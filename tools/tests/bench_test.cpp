@@ -38,7 +38,8 @@ TEST(Bench, BadPluginsAreMarkedAndTheTableIsPrinted) {
   fs::create_directories(folder);
   fs::copy_file(KELVARA_BENCH, program / "kelvara-bench");
   fs::copy_file(GRAMBEL_PATH, folder / "Grambel.svp");
-  for (const char* faulty : {"CrashInQuery", "AbortInQuery", "HangInQuery", "CrashInFrame10", "HangInFrame10"})
+  for (const char* faulty : {"CrashInQuery", "AbortInQuery", "HangInQuery", "AbortInInitialise", "CrashInFrame10",
+                              "HangInFrame10"})
     fs::copy_file(std::string(FAULTY_PLUGIN_DIR) + "/" + faulty + ".svp", folder / (std::string(faulty) + ".svp"));
 
   int status = 0;
@@ -58,7 +59,8 @@ TEST(Bench, BadPluginsAreMarkedAndTheTableIsPrinted) {
   };
   for (const Case& c : {Case{"CrashInQuery.svp", "crashed"}, Case{"AbortInQuery.svp", "aborted"},
                         Case{"HangInQuery.svp", "no answer"}, Case{"CrashInFrame10.svp", "crashed"},
-                        Case{"HangInFrame10.svp", "hung"}}) {
+                        Case{"HangInFrame10.svp", "took more than 2 s"},
+                        Case{"AbortInInitialise.svp", "aborted"}}) {
     const std::string line = lineOf(output, c.file);
     EXPECT_NE(line.find("not measured"), std::string::npos) << c.file << "\n" << output;
     EXPECT_NE(line.find(c.says), std::string::npos) << c.file << "\n" << output;
@@ -67,6 +69,25 @@ TEST(Bench, BadPluginsAreMarkedAndTheTableIsPrinted) {
   EXPECT_NE(output.find("(engine: audio, after-effect, copy)"), std::string::npos)
       << "the table goes on to its end\n" << output;
   fs::remove_all(program);
+}
+
+// --isolation: the same frames through the plug-in in this process and in its own, a median of
+// each and their difference; a plug-in dropped in its own process gets its line.
+TEST(Bench, IsolationTimesBothPlacementsAndMarksADroppedPlugin) {
+  const std::string hanging = std::string(FAULTY_PLUGIN_DIR) + "/HangInFrame10.svp";
+  int status = 0;
+  const std::string output = run(std::string(KELVARA_BENCH) + " --isolation --size 32x24 --frames 12 '" +
+                                     GRAMBEL_PATH + "' '" + hanging + "' 2>/dev/null", status);
+  EXPECT_EQ(status, 1) << output;
+  const std::string good = lineOf(output, "Grambel.svp");
+  double inProcess = 0, ownProcess = 0, added = 0;
+  ASSERT_EQ(std::sscanf(good.c_str(), "| Grambel.svp | %lf | %lf | %lf |", &inProcess, &ownProcess, &added), 3)
+      << output;
+  EXPECT_GT(inProcess, 0) << good;
+  EXPECT_GT(ownProcess, 0) << good;
+  EXPECT_NEAR(added, ownProcess - inProcess, 0.002) << good;
+  EXPECT_NE(lineOf(output, "HangInFrame10.svp").find("not measured: took more than 2 s"), std::string::npos)
+      << output;
 }
 
 }  // namespace

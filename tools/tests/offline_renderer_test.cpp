@@ -1,7 +1,9 @@
 // The offline renderer drives the plug-in's clocks: each frame handed on was drawn at its own
-// video time, start-up frames first and not handed on.
+// video time, start-up frames first and not handed on. A plug-in that fails ends the job with the
+// reason, and this process goes on.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "common/offline_renderer.h"
@@ -28,7 +30,7 @@ TEST(OfflineRenderer, EachFrameIsDrawnAtItsVideoTimeAfterTheStartUpFrames) {
       ticks.push_back(pixels[0]);
       seconds.push_back(pixels[3]);
       return true;
-    }, error, [&](int done) { drawn = done; })) << error;
+    }, error, [&](int done, double) { drawn = done; })) << error;
     EXPECT_EQ(drawn, c.startUpFrames + c.frames) << "progress counts the start-up frames";
     ASSERT_EQ(indices.size(), static_cast<size_t>(c.frames));
     for (int k = 0; k < c.frames; ++k) {
@@ -43,6 +45,52 @@ TEST(OfflineRenderer, EachFrameIsDrawnAtItsVideoTimeAfterTheStartUpFrames) {
     }
     EXPECT_FALSE(platform::frameTime().has_value()) << "the system's clocks again after the render";
   }
+}
+
+TEST(OfflineRenderer, APluginThatFailsEndsTheJobWithTheReasonAndTheFramesBeforeIt) {
+  struct Case {
+    const char* plugin;
+    int startUpFrames;
+    int drawnBefore, handedOnBefore;  // frames before the fault
+    const char* says;
+  };
+  for (const Case& c : {Case{"CrashInInitialise", 0, 0, 0, "crashed (signal 11"},
+                        Case{"AbortInInitialise", 3, 0, 0, "aborted (signal 6"},
+                        Case{"CrashInFrame10", 4, 9, 5, "crashed (signal 11"},
+                        Case{"HangInFrame10", 0, 9, 9, "took more than 2 s"}}) {
+    SCOPED_TRACE(c.plugin);
+    const tools::RenderJob job{std::string(FAULTY_PLUGIN_DIR) + "/" + c.plugin + ".svp", nullptr, 8, 6,
+                               30, 0, 20, c.startUpFrames};
+    int handedOn = 0, drawn = 0;
+    std::string error;
+    EXPECT_FALSE(tools::renderOffline(job, [&](const uint32_t* pixels, int, int, std::string&) {
+      EXPECT_EQ(pixels[0], 0x00406080u) << "the fixture's colour";
+      ++handedOn;
+      return true;
+    }, error, [&](int done, double) { drawn = done; }));
+    EXPECT_EQ(handedOn, c.handedOnBefore);
+    EXPECT_EQ(drawn, c.drawnBefore);
+    EXPECT_NE(error.find(c.says), std::string::npos) << error;
+    const std::string when = c.drawnBefore == 0 ? ", at its start or in its first frame"
+                                                : ", after " + std::to_string(c.drawnBefore) + " frames";
+    EXPECT_TRUE(error.ends_with(when)) << error;
+    EXPECT_EQ(error.find('\n'), std::string::npos) << "one line: " << error;
+    EXPECT_FALSE(platform::frameTime().has_value()) << "the system's clocks again after the job";
+  }
+}
+
+TEST(OfflineRenderer, AConsumerThatStopsEndsTheJobWithItsReason) {
+  const tools::RenderJob job{CLOCK_PROBE_PLUGIN_PATH, nullptr, 4, 1, 30, 0, 10};
+  int handedOn = 0;
+  std::string error;
+  EXPECT_FALSE(tools::renderOffline(job, [&](const uint32_t*, int, int index, std::string& why) {
+    ++handedOn;
+    if (index < 2) return true;
+    why = "disk full";
+    return false;
+  }, error));
+  EXPECT_EQ(handedOn, 3);
+  EXPECT_EQ(error, "disk full");
 }
 
 }  // namespace

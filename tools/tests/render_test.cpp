@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <csignal>
@@ -185,6 +186,8 @@ TEST_F(RenderTest, BadInputEndsWithOneLineAndStatusTwo) {
       {base + " --out " + quote(out.string()) + " stray", "", "unexpected \"stray\""},
       {base + " --fps fast --out " + quote(out.string()), "", "--fps must be a number"},
       {base + " --size 16384x16384 --out " + quote(out.string()), "", "larger than ffmpeg takes"},
+      {quote(KELVARA_RENDER) + " --plugin " + quote(std::string(FAULTY_PLUGIN_DIR) + "/CrashInQuery.svp") + " --out " +
+           quote(out.string()), "", "CrashInQuery.svp\": loading it crashed"},
   };
   for (const auto& c : cases) {
     const Result result = run(c.command, c.environment);
@@ -194,6 +197,92 @@ TEST_F(RenderTest, BadInputEndsWithOneLineAndStatusTwo) {
     EXPECT_FALSE(fs::exists(out));
     EXPECT_FALSE(fs::exists(folder / "bad.partial.mp4"));
   }
+}
+
+// The number of lines of a text.
+long linesOf(const std::string& text) { return std::count(text.begin(), text.end(), '\n'); }
+
+// A plug-in that crashes, aborts or hangs, at its start or in its tenth frame: one line naming
+// it and what happened, status 2, no video, nothing half-written, no sound file left over. A
+// folder of PNG frames keeps the whole frames written before the fault.
+TEST_F(RenderTest, APluginThatFailsEndsTheRenderWithOneLineAndNothingHalfWritten) {
+  struct Case {
+    const char* plugin;
+    const char* says;
+    int framesBefore;
+  };
+  const Case cases[] = {{"CrashInInitialise", "crashed (signal 11", 0},
+                        {"AbortInInitialise", "aborted (signal 6", 0},
+                        {"CrashInFrame10", "crashed (signal 11", 9},
+                        {"HangInFrame10", "took more than 2 s for a frame", 9}};
+  const fs::path temporary = folder / "tmp";  // the render's sound file goes here
+  fs::create_directories(temporary);
+  for (const Case& c : cases) {
+    for (const bool video : {true, false}) {
+      SCOPED_TRACE(std::string(c.plugin) + (video ? " to a video" : " to PNG frames"));
+      const fs::path out = folder / (video ? "faulty.mp4" : "faulty");
+      const Result result =
+          run(quote(KELVARA_RENDER) + " --plugin " + quote(std::string(FAULTY_PLUGIN_DIR) + "/" + c.plugin + ".svp") +
+                  " --audio " + quote((folder / "song.wav").string()) + " --size 64x48 --fps 10 --out " + quote(out.string()),
+              "TMPDIR=" + quote(temporary.string()));
+      EXPECT_EQ(result.status, 2) << result.errorText;
+      EXPECT_EQ(linesOf(result.errorText), 1) << result.errorText;
+      EXPECT_EQ(result.errorText.rfind("kelvara-render: " + std::string(c.plugin) + ".svp: ", 0), 0u) << result.errorText;
+      EXPECT_NE(result.errorText.find(c.says), std::string::npos) << result.errorText;
+      EXPECT_TRUE(fs::is_empty(temporary)) << "no sound file left";
+      EXPECT_FALSE(fs::exists(folder / "faulty.partial.mp4"));
+      if (video) {
+        EXPECT_FALSE(fs::exists(out));
+        continue;
+      }
+      EXPECT_EQ(fs::exists(out), c.framesBefore > 0) << "a folder with nothing in it is not left";
+      if (!fs::exists(out)) continue;
+      std::vector<std::string> names;
+      for (const auto& entry : fs::directory_iterator(out)) names.push_back(entry.path().filename().string());
+      std::sort(names.begin(), names.end());
+      ASSERT_EQ(names.size(), static_cast<size_t>(c.framesBefore));
+      EXPECT_EQ(names.back(), "frame_00009.png");
+      EXPECT_EQ(fileBytes(out / names.back()).substr(1, 3), "PNG");
+      fs::remove_all(out);
+    }
+  }
+}
+
+// A plug-in that fails is shown black in the demo, which goes on with the others: the video
+// keeps the length of every segment, the sheet is written, each failure is one line naming the
+// plug-in, and the status says that not every plug-in was rendered.
+TEST_F(RenderTest, DemoShowsAPluginThatFailsBlackAndGoesOn) {
+  const fs::path program = folder / "program", plugins = program / "Plugins" / "Sonique Plugins";
+  fs::create_directories(plugins);
+  fs::copy_file(KELVARA_DEMO, program / "kelvara-demo");
+  fs::copy_file(GRAMBEL_PATH, plugins / "Grambel.svp");
+  const char* const faulty[] = {"AbortInInitialise", "CrashInFrame10", "HangInFrame10"};
+  for (const char* name : faulty)
+    fs::copy_file(std::string(FAULTY_PLUGIN_DIR) + "/" + name + ".svp", plugins / (std::string(name) + ".svp"));
+  const fs::path temporary = folder / "tmp", out = folder / "demo";
+  fs::create_directories(temporary);
+  const Result result = run(quote((program / "kelvara-demo").string()) + " --seconds 0.5 --out " + quote(out.string()),
+                            "TMPDIR=" + quote(temporary.string()));
+  EXPECT_EQ(result.status, 1) << result.errorText;
+  EXPECT_EQ(linesOf(result.errorText), 3) << result.errorText;
+  for (const char* name : faulty) {
+    const size_t line = result.errorText.find(std::string("kelvara-demo: not rendered: ") + name + " (");
+    EXPECT_NE(line, std::string::npos) << name << "\n" << result.errorText;
+  }
+  EXPECT_NE(result.errorText.find("aborted (signal 6"), std::string::npos) << result.errorText;
+  EXPECT_NE(result.errorText.find("took more than 2 s"), std::string::npos) << result.errorText;
+  EXPECT_NE(result.outputText.find("4 plug-ins"), std::string::npos) << result.outputText;
+  std::istringstream durations(probe(out / "kelvara-demo.mp4", "codec_type,duration"));
+  std::string line;
+  int streams = 0;
+  while (std::getline(durations, line)) {
+    EXPECT_NEAR(std::stod(line.substr(line.find(',') + 1)), 4 * 0.5, 0.05) << line;
+    ++streams;
+  }
+  EXPECT_EQ(streams, 2) << "picture and sound";
+  EXPECT_EQ(fileBytes(out / "contact-sheet.png").substr(1, 3), "PNG");
+  EXPECT_FALSE(fs::exists(out / "kelvara-demo.partial.mp4"));
+  EXPECT_TRUE(fs::is_empty(temporary)) << "no sound file left";
 }
 
 // The demo takes only options with values: a word left over is refused with the usage line

@@ -28,9 +28,10 @@ struct Result {
 
 std::string quote(const std::string& text) { return "'" + text + "'"; }
 
-Result kelvaraScript(const std::string& arguments) {
+Result kelvaraScript(const std::string& arguments, const std::string& environment = "") {
   const fs::path output = fs::temp_directory_path() / ("kelvara-script-test-" + std::to_string(getpid()) + ".txt");
-  const std::string command = quote(KELVARA_SCRIPT) + " " + arguments + " >" + quote(output.string()) + " 2>&1";
+  const std::string command =
+      environment + " " + quote(KELVARA_SCRIPT) + " " + arguments + " >" + quote(output.string()) + " 2>&1";
   const int raw = std::system(command.c_str());
   std::ifstream in(output);
   std::stringstream text;
@@ -157,6 +158,26 @@ TEST_F(ScriptTool, PreviewRendersTheScriptToFrames) {
   EXPECT_EQ(broken.status, 1);
   EXPECT_NE(broken.output.find("Error: 3: Invalid function 'sett'"), std::string::npos) << broken.output;
   EXPECT_EQ(kelvaraScript(plugin + "preview " + quote((folder / "outside.tcs").string())).status, 2) << "no --out";
+}
+
+// A plug-in that crashes while the preview renders: the render's one line naming it, status 2,
+// no video and no sound file left, the user's folder untouched.
+TEST_F(ScriptTool, PreviewOfAPluginThatCrashesEndsWithOneLineAndNoVideo) {
+  const fs::path crashing = folder / "crashing" / "Tavrix.svp", temporary = folder / "tmp";
+  fs::create_directories(crashing.parent_path());
+  fs::create_directories(temporary);
+  fs::copy_file(SCRIPTED_CRASH_PLUGIN, crashing);
+  const fs::path video = folder / "preview.mp4";
+  const Result result = kelvaraScript("--plugin " + quote(crashing.string()) + " preview " +
+                                      quote((folder / "outside.tcs").string()) + " --out " +
+                                      quote(video.string()) + " --size 48x32 --length 2",
+                                      "TMPDIR=" + quote(temporary.string()));
+  EXPECT_EQ(result.status, 2) << result.output;
+  EXPECT_EQ(std::count(result.output.begin(), result.output.end(), '\n'), 1) << result.output;
+  EXPECT_EQ(result.output.rfind("kelvara-render: Tavrix.svp: crashed (signal 11", 0), 0u) << result.output;
+  EXPECT_FALSE(fs::exists(video));
+  EXPECT_FALSE(fs::exists(folder / "preview.partial.mp4"));
+  EXPECT_TRUE(fs::is_empty(temporary)) << "no sound file left";
 }
 
 }  // namespace

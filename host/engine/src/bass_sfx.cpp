@@ -209,19 +209,20 @@ bool BASS_SFX_PluginStart(HSFX handle) {
 bool BASS_SFX_PluginRender(HSFX handle, uint32_t channel, PixelSink* target) {
   PluginInstance* plugin = find(handle);
   if (!plugin) return false;
+  // Started before the timing: the plug-in's figures are of its render alone.
   start(*plugin);
-  const PluginDescriptor& descriptor = plugin->library->descriptor();
+  const uint32_t requiredData = plugin->library->descriptor().requiredData;
   FrameTiming timing;
 
   auto phase = std::chrono::steady_clock::now();
   FrameData frame;
-  prepareFrame(plugin->analyzer, channel, descriptor.requiredData, frame);
+  prepareFrame(plugin->analyzer, channel, requiredData, frame);
   timing.audioMs = millisecondsSince(phase);
 
   PixelSink* sink = target ? target : plugin->window;
   const KeptFrame kept = sink ? sink->keptFrame(plugin->width, plugin->height) : KeptFrame{};
   uint32_t* picture = plugin->pixels.data();
-  int32_t picturePitch = plugin->width;
+  int picturePitch = plugin->width;
   if (kept.pixels) {
     // The picture moves into the sink's memory (first frame, or the sink's memory was renewed).
     if (kept.fresh || plugin->pictureSink != sink)
@@ -236,23 +237,17 @@ bool BASS_SFX_PluginRender(HSFX handle, uint32_t channel, PixelSink* target) {
   }
 
   phase = std::chrono::steady_clock::now();
-  const int32_t drawn = descriptor.render(picture, plugin->width, plugin->height, picturePitch, &frame);
+  const int32_t drawn = renderPlugin(handle, picture, plugin->width, plugin->height, picturePitch, frame);
   timing.pluginMs = millisecondsSince(phase);
 
   phase = std::chrono::steady_clock::now();
-  const bool fade = descriptor.requiredData & AllowEngineEffects;
+  const bool fade = requiredData & AllowEngineEffects;
   if (kept.pixels) {
+    // Drawn in the sink's own memory: shown as it is, faded there after.
     sink->endFrame();
     if (fade) fadePicture(picture, picturePitch, plugin->width, plugin->height);
   } else {
-    int pitch = 0;
-    uint32_t* destination = sink ? sink->beginFrame(plugin->width, plugin->height, &pitch) : nullptr;
-    if (destination) {
-      presentPicture(picture, picturePitch, destination, pitch, plugin->width, plugin->height, fade);
-      sink->endFrame();
-    } else if (fade) {
-      fadePicture(picture, picturePitch, plugin->width, plugin->height);
-    }
+    showPicture(picture, picturePitch, plugin->width, plugin->height, fade, sink);
   }
   timing.presentMs = millisecondsSince(phase);
   state().lastTiming = timing;

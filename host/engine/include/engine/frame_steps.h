@@ -1,7 +1,8 @@
 #pragma once
-// The steps of BASS_SFX_PluginRender one by one, for a host that runs the plug-in in another
-// process: the audio side (prepareFrame) and the screen side (showPicture) stay with the host,
-// the plug-in's render (renderPlugin) runs where the plug-in was loaded.
+// The steps of BASS_SFX_PluginRender one by one (it is these three in a row), for a host that
+// runs the plug-in in another process: the audio side (prepareFrame) and the screen side
+// (showPicture) stay with the host, the plug-in's render (renderPlugin) runs where the plug-in
+// was loaded.
 #include <cstdint>
 
 #include "engine/bass_sfx.h"
