@@ -216,14 +216,21 @@ bool renderOfflineCycling(const RenderJob& job, const Cycle& cycle, const FrameC
         error += whenDropped(frame);
         return false;
       }
-      passLines();
-      // Without a plug-in, one in its place at once (each of the others tried at most once).
-      while (!fade.current() && replacements < cycle.plugins.size()) {
-        ++replacements;
-        if (!beginChange(seconds)) break;
-        if (fade.current()) lastFile = fade.currentFile();
-        passLines();
+      if (!fade.current()) {
+        // Without a plug-in, one in its place at once (each of the others tried at most once).
+        if (lines.empty()) lines.push_back("\"" + shownName + "\" stopped drawing");
+        const size_t dropLine = lines.size() - 1;
+        lines[dropLine] += ", at " + secondsText(seconds);
+        while (!fade.current() && replacements < cycle.plugins.size()) {
+          ++replacements;
+          if (!beginChange(seconds)) break;
+        }
+        if (fade.current()) {
+          lastFile = fade.currentFile();
+          lines[dropLine] += "; \"" + fade.current()->name() + "\" takes over";
+        }
       }
+      passLines();
       if (!fade.current()) {
         error = interruption() ? "interrupted"
                                : "no plug-in could take over from " +

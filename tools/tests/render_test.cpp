@@ -500,6 +500,7 @@ TEST_F(CycleRenderTest, APluginThatFailsIsSkippedOrReplacedAndTheRenderGoesOn) {
     int status;
     std::vector<const char*> lines;  // on stderr, in order, each a part of its line
     std::vector<std::pair<int, uint32_t>> frames;  // frame number, its colour
+    bool firstListed = true;  // false: the first plug-in lies outside the plug-in folder
   };
   const Case cases[] = {
       {"does not load", SOLID_RED_PATH, faulty("CrashInQuery"), "--cycle 1 --length 3", 0,
@@ -510,7 +511,14 @@ TEST_F(CycleRenderTest, APluginThatFailsIsSkippedOrReplacedAndTheRenderGoesOn) {
       // At 1 frame a second the fade is over in 3 + 2 frames: frames 6 to 9 of the faulty one,
       // shown alone from 10 s on, the 10th crashes and red takes over in that frame.
       {"crashes when shown alone", SOLID_RED_PATH, faulty("CrashInFrame10"), "--cycle 5 --fps 1 --length 16", 0,
-       {"\"Crash In Frame 10\" crashed (signal 11"}, {{5, Red}, {11, FaultyColour}, {14, FaultyColour}, {15, Red}}},
+       {"\"Crash In Frame 10\" crashed (signal 11: Segmentation fault) while drawing a frame, at 14.00 s; "
+        "\"SolidRed\" takes over"},
+       {{5, Red}, {11, FaultyColour}, {14, FaultyColour}, {15, Red}}},
+      {"crashes when shown alone, none other listed", SOLID_RED_PATH, faulty("CrashInFrame10"),
+       "--cycle 5 --fps 1 --length 16", 2,
+       {"\"Crash In Frame 10\" crashed (signal 11: Segmentation fault) while drawing a frame, at 14.00 s",
+        "kelvara-render: no plug-in could take over from CrashInFrame10.svp at 14.00 s"},
+       {{5, Red}, {14, FaultyColour}}, false},
       {"is the first one", faulty("CrashInInitialise"), SOLID_RED_PATH, "--cycle 1 --length 3", 2,
        {"kelvara-render: CrashInInitialise.svp: crashed (signal 11"}, {}},
   };
@@ -518,7 +526,8 @@ TEST_F(CycleRenderTest, APluginThatFailsIsSkippedOrReplacedAndTheRenderGoesOn) {
     SCOPED_TRACE(c.trace);
     const fs::path out = folder / "frames";
     fs::remove_all(out);
-    const Result result = run(programWith({c.plugin, c.other}) + " --plugin " + quote(c.plugin) +
+    const std::vector<std::string> listed = c.firstListed ? std::vector{c.plugin, c.other} : std::vector{c.other};
+    const Result result = run(programWith(listed) + " --plugin " + quote(c.plugin) +
                               " --size 16x12 --fps 10 " + c.options + " --out " + quote(out.string()));
     EXPECT_EQ(result.status, c.status) << result.errorText;
     EXPECT_EQ(linesOf(result.errorText), static_cast<long>(c.lines.size())) << result.errorText;
@@ -530,6 +539,7 @@ TEST_F(CycleRenderTest, APluginThatFailsIsSkippedOrReplacedAndTheRenderGoesOn) {
       EXPECT_NE(line.find(expected), std::string::npos) << line;
     }
     for (const auto& [n, colour] : c.frames) EXPECT_EQ(colourOf(out, n), colour) << "frame " << n;
+    if (c.status != 0) EXPECT_EQ(result.outputText, "") << "no summary after a failure";
   }
 }
 
