@@ -186,6 +186,10 @@ TEST_F(RenderTest, BadInputEndsWithOneLineAndStatusTwo) {
       {base + " --colour red --out " + quote(out.string()), "", "unknown option --colour"},
       {base + " --out " + quote(out.string()) + " stray", "", "unexpected \"stray\""},
       {base + " --fps fast --out " + quote(out.string()), "", "--fps must be a number"},
+      {base + " --cycle 0 --out " + quote(out.string()), "", "--cycle must be more than 0 seconds"},
+      {base + " --cycle soon --out " + quote(out.string()), "", "--cycle must be more than 0 seconds"},
+      {base + " --cycle 5 --seed 1.5 --out " + quote(out.string()), "", "--seed must be a whole number"},
+      {base + " --cycle 5 --seed -1 --out " + quote(out.string()), "", "--seed must be a whole number"},
       {base + " --size 16384x16384 --out " + quote(out.string()), "", "larger than ffmpeg takes"},
       {quote(KELVARA_RENDER) + " --plugin " + quote(std::string(FAULTY_PLUGIN_DIR) + "/CrashInQuery.svp") + " --out " +
            quote(out.string()), "", "CrashInQuery.svp\": loading it crashed"},
