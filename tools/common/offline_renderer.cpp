@@ -177,10 +177,11 @@ bool renderOfflineCycling(const RenderJob& job, const Cycle& cycle, const FrameC
 
   MemorySink sink;
   const int startUp = std::max(job.startUpFrames, 0);
-  int64_t boundary = 1;  // the next change, in cycles from the first frame handed on
-  const auto boundaryFrame = [&](int64_t count) {
-    return static_cast<int64_t>(std::ceil(static_cast<double>(count) * cycle.seconds * job.fps - 1e-9));
-  };
+  // The k-th change falls on the first frame at or after k cycles from the first frame handed
+  // on; in doubles, so that no length of cycle overflows, and at most one a frame.
+  const double cycleFrames = std::max(1.0, cycle.seconds * job.fps);
+  double boundary = 1;  // the next change, in cycles
+  const auto boundaryFrame = [&](double count) { return std::ceil(count * cycleFrames - 1e-9); };
   for (int frame = 0; frame < startUp + job.frames; ++frame) {
     const int index = frame - startUp;
     const double videoMs = std::max(0.0, job.startMs + index * 1000.0 / job.fps);
@@ -188,8 +189,10 @@ bool renderOfflineCycling(const RenderJob& job, const Cycle& cycle, const FrameC
     if (job.audio) job.audio->setTime(videoMs);
     platform::setFrameTime(platform::frameTimeOf(frame, job.fps));
     const double seconds = index / job.fps;
-    for (; index >= 0 && index >= boundaryFrame(boundary); ++boundary)
+    if (index >= 0 && index >= boundaryFrame(boundary)) {
+      ++boundary;
       if (!fade.changing() && fade.current()) beginChange(seconds);
+    }
     if (interruption()) {
       error = "interrupted";
       return false;
