@@ -38,12 +38,16 @@ void printUsage() {
       "  --out PATH      a video file (.mp4, .mkv, .mov) or a folder for PNG frames\n"
       "  --overwrite     replace the frames the PNG folder already holds (a video file is\n"
       "                  always replaced)\n"
-      "  --no-level      the audio as it is: quiet music is not raised to the calibrated level\n");
+      "  --no-level      the audio as it is: quiet music is not raised to the calibrated level\n"
+      "  --cycle S       every S seconds of video a cross-fade to another plug-in, chosen at\n"
+      "                  random among those under the plug-in folders (the same each run)\n"
+      "  --seed N        another choice of plug-ins for --cycle (default 1)\n");
 }
 
 struct Options {
   std::string plugin, audioPath, out, size = "1280x720";
-  double fps = 30, start = 0, length = -1;
+  double fps = 30, start = 0, length = -1, cycle = 0;
+  uint64_t seed = 1;
   bool overwrite = false;
 };
 
@@ -66,7 +70,7 @@ Options parseOptions(int argc, char** argv) {
     }
     const bool known = option == "--plugin" || option == "--audio" || option == "--out" ||
                        option == "--size" || option == "--fps" || option == "--start" ||
-                       option == "--length";
+                       option == "--length" || option == "--cycle" || option == "--seed";
     if (!known && option.rfind("-", 0) == 0) failUsage(Program, "unknown option " + option + " (see --help)");
     if (!known) failUsage(Program, "unexpected \"" + option + "\": every value follows its option (see --help)");
     if (i + 1 >= argc) failUsage(Program, "option " + option + " needs a value (see --help)");
@@ -90,6 +94,13 @@ Options parseOptions(int argc, char** argv) {
         badNumber("a number above 0 and at most 240");
     } else if (option == "--start") {
       if (!platform::parseNumber(value, options.start) || options.start < 0) badNumber("0 or more seconds");
+    } else if (option == "--cycle") {
+      if (!platform::parseNumber(value, options.cycle) || options.cycle <= 0) badNumber("more than 0 seconds");
+    } else if (option == "--seed") {
+      double seed = -1;
+      if (!platform::parseNumber(value, seed) || seed < 0 || seed > 4294967295.0 || seed != std::floor(seed))
+        badNumber("a whole number from 0 to 4294967295");
+      options.seed = static_cast<uint64_t>(seed);
     } else if (!platform::parseNumber(value, options.length) || options.length <= 0) {
       badNumber("more than 0 seconds");
     }
@@ -145,6 +156,15 @@ std::vector<float> soundForVideo(const engine::ClipSource& audio, double start, 
   std::vector<float> sound(2 * static_cast<size_t>(count), 0.0f);
   std::copy_n(audio.samples().data() + 2 * first, 2 * available, sound.begin());
   return sound;
+}
+
+// The plug-ins a cycle changes to: every file under the plug-in folders that the engine opens
+// (Winamp-kind files are not among them).
+std::vector<std::string> cyclePlugins() {
+  std::vector<std::string> files;
+  for (const host::PluginFile& file : tools::pluginFilesByName(tools::defaultPluginRoot()))
+    if (!file.folder->winampKind) files.push_back(file.path);
+  return files;
 }
 
 }  // namespace
@@ -207,37 +227,56 @@ int main(int argc, char** argv) {
   tools::RenderJob job{pluginPath, &audio, width, height, fps, start * 1000.0, frames};
   tools::ProgressBar bar(frames);
   bool frameWritten = true;  // false when a frame could not be written: the fault is not the plug-in's
-  const bool ok = tools::renderOffline(
-      job,
-      [&](const uint32_t* pixels, int pitch, int index, std::string& why) {
-        if (tools::interruption()) {
-          why = "interrupted";
-          return false;
-        }
-        char name[32];
-        std::snprintf(name, sizeof name, "frame_%05d.png", index + 1);
-        frameWritten = video ? pipe.writeFrame(pixels, pitch, why)
-                        : tools::writePng((fs::path(out) / name).string(), pixels, width, height, pitch, why);
-        return frameWritten;
-      },
-      error, [&](int done, double) { bar.update(done); });
+  const auto writeFrame = [&](const uint32_t* pixels, int pitch, int index, std::string& why) {
+    if (tools::interruption()) {
+      why = "interrupted";
+      return false;
+    }
+    char name[32];
+    std::snprintf(name, sizeof name, "frame_%05d.png", index + 1);
+    frameWritten = video ? pipe.writeFrame(pixels, pitch, why)
+                         : tools::writePng((fs::path(out) / name).string(), pixels, width, height, pitch, why);
+    return frameWritten;
+  };
+  const auto progress = [&](int done, double) { bar.update(done); };
+  std::vector<tools::ShownPlugin> shown;
+  bool ok;
+  if (options.cycle > 0) {
+    tools::Cycle cycle{options.cycle, cyclePlugins(), options.seed, [](const std::string& line) {
+                         if (isatty(STDERR_FILENO)) std::fputs("\r\033[K", stderr);  // past the progress bar
+                         std::fprintf(stderr, "%s: %s\n", Program, line.c_str());
+                       }};
+    ok = tools::renderOfflineCycling(job, cycle, writeFrame, shown, error, progress);
+  } else {
+    ok = tools::renderOffline(job, writeFrame, error, progress);
+    shown.push_back({pluginPath, 0});
+  }
   bar.finish();
   const bool finished = ok && (!video || pipe.finish(error));
   removeUnfinished();
   if (tools::interruption() && !finished) tools::endByInterruption();
   // A plug-in that does not start or is dropped is named with what happened to it.
+  // After a change the reason names the plug-ins itself.
+  if (!ok && frameWritten && shown.size() > 1) failUsage(Program, error);
   if (!ok && frameWritten) failUsage(Program, fs::path(pluginPath).filename().string() + ": " + error);
   if (!finished) failUsage(Program, error);
 
   std::string size = std::to_string(written.width) + "x" + std::to_string(written.height);
   if (written.width != width || written.height != height)
     size += " (" + options.size + " padded to even sides for H.264)";
+  const std::string shownText =
+      options.cycle > 0 ? std::to_string(shown.size()) + (shown.size() == 1 ? " plug-in" : " plug-ins")
+                        : fs::path(pluginPath).filename().string();
   if (video) {
     std::printf("%s: %d frames of %s at %s, %.2f s with sound -> %s\n", Program, frames,
-                fs::path(pluginPath).filename().c_str(), size.c_str(), frames / fps, out.c_str());
+                shownText.c_str(), size.c_str(), frames / fps, out.c_str());
   } else {
-    std::printf("%s: %d frames of %s at %s -> %s\n", Program, frames,
-                fs::path(pluginPath).filename().c_str(), size.c_str(), out.c_str());
+    std::printf("%s: %d frames of %s at %s -> %s\n", Program, frames, shownText.c_str(), size.c_str(),
+                out.c_str());
   }
+  if (options.cycle > 0)
+    for (const tools::ShownPlugin& plugin : shown)
+      std::printf("%s: from %.2f s: %s\n", Program, plugin.fromSeconds,
+                  fs::path(plugin.file).filename().c_str());
   return 0;
 }

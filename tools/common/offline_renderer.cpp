@@ -6,12 +6,16 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "common/interruption.h"
+#include "cross_fade.h"
 #include "engine/audio_source.h"
 #include "platform/clocks.h"
+#include "plugin_choice.h"
 #include "plugin_runner.h"
 
 namespace tools {
@@ -111,6 +115,141 @@ bool renderOffline(const RenderJob& job, const FrameConsumer& consume, std::stri
       return false;
     if (drawn) drawn(frame + 1, plugin->lastPluginMs());
   }
+  return true;
+}
+
+namespace {
+
+// What went wrong at `frame` of the plug-in's render, in renderOffline's words.
+std::string whenDropped(int frame) {
+  return frame == 0 ? ", at its start or in its first frame" : ", after " + std::to_string(frame) + " frames";
+}
+
+std::string secondsText(double seconds) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f s", seconds);
+  return text;
+}
+
+}  // namespace
+
+bool renderOfflineCycling(const RenderJob& job, const Cycle& cycle, const FrameConsumer& consume,
+                          std::vector<ShownPlugin>& shown, std::string& error,
+                          const FrameDrawn& drawn) {
+  shown.clear();
+  if (!platform::setFrameTime(0)) {
+    error = "this program cannot give plug-ins the video's time (its frame clock is not exported)";
+    return false;
+  }
+  VideoTime time(job.audio);
+  std::vector<std::string> lines;  // the cross-fade's, passed on after each frame
+  runner::CrossFade fade(runner::Placement::OwnProcess, job.width, job.height,
+                         [&lines](const std::string& line) { lines.push_back(line); });
+  const auto passLines = [&] {
+    if (cycle.report)
+      for (const std::string& line : lines) cycle.report(line);
+    lines.clear();
+  };
+  if (!fade.start(job.pluginPath, error)) return false;
+  shown.push_back({job.pluginPath, 0});
+
+  // A generator whose numbers the standard fixes, taken modulo the count (the library's
+  // distributions differ between standard libraries).
+  std::mt19937_64 generator(cycle.seed);
+  const runner::RandomBelow randomBelow = [&generator](size_t bound) {
+    return static_cast<size_t>(generator() % bound);
+  };
+  std::string lastFile = job.pluginPath;  // also while none is shown: not chosen again at once
+  double changeSeconds = 0;
+  std::string changingTo;
+  // Starts the next plug-in and waits for it, so that its first frame is the same on every run
+  // (the runner's load limit ends the wait for a file that hangs). False when there is none to
+  // change to or the program is interrupted.
+  const auto beginChange = [&](double atSeconds) {
+    const auto next = runner::chooseNextPlugin(cycle.plugins, {}, false, lastFile, randomBelow);
+    if (!next || !fade.change(*next)) return false;
+    changeSeconds = atSeconds;
+    changingTo = *next;
+    while (!fade.waitForStart(FrameWaitMs))
+      if (interruption()) return false;
+    return true;
+  };
+
+  MemorySink sink;
+  const int startUp = std::max(job.startUpFrames, 0);
+  // The k-th change falls on the first frame at or after k cycles from the first frame handed
+  // on; in doubles, so that no length of cycle overflows, and at most one a frame.
+  const double cycleFrames = std::max(1.0, cycle.seconds * job.fps);
+  double boundary = 1;  // the next change, in cycles
+  const auto boundaryFrame = [&](double count) { return std::ceil(count * cycleFrames - 1e-9); };
+  for (int frame = 0; frame < startUp + job.frames; ++frame) {
+    const int index = frame - startUp;
+    const double videoMs = std::max(0.0, job.startMs + index * 1000.0 / job.fps);
+    time.set(videoMs);
+    if (job.audio) job.audio->setTime(videoMs);
+    platform::setFrameTime(platform::frameTimeOf(frame, job.fps));
+    const double seconds = index / job.fps;
+    if (index >= 0 && index >= boundaryFrame(boundary)) {
+      ++boundary;
+      if (!fade.changing() && fade.current()) beginChange(seconds);
+    }
+    if (interruption()) {
+      error = "interrupted";
+      return false;
+    }
+
+    // One picture per frame; a frame whose plug-in was dropped is drawn again by the one that
+    // takes over (the next one of a change, or one started in its place).
+    size_t replacements = 0;
+    for (bool pictured = false; !pictured;) {
+      const std::string shownName = fade.current() ? fade.current()->name() : "";
+      fade.requestFrames(OfflineChannel, std::llround(index * 1000.0 / job.fps));
+      while (fade.drawing()) {
+        pictured = fade.collectFrames(&sink, FrameWaitMs) || pictured;
+        if (interruption()) {
+          error = "interrupted";
+          return false;
+        }
+      }
+      if (!fade.current() && shown.size() == 1) {
+        // The first plug-in, before any change: the job ends as renderOffline's does.
+        const std::string prefix = "\"" + shownName + "\" ";
+        error = lines.empty() ? "stopped drawing" : lines.back();
+        if (error.rfind(prefix, 0) == 0) error.erase(0, prefix.size());
+        error += whenDropped(frame);
+        return false;
+      }
+      if (!fade.current()) {
+        // Without a plug-in, one in its place at once (each of the others tried at most once).
+        if (lines.empty()) lines.push_back("\"" + shownName + "\" stopped drawing");
+        const size_t dropLine = lines.size() - 1;
+        lines[dropLine] += ", at " + secondsText(seconds);
+        while (!fade.current() && replacements < cycle.plugins.size()) {
+          ++replacements;
+          if (!beginChange(seconds)) break;
+        }
+        if (fade.current()) {
+          lastFile = fade.currentFile();
+          lines[dropLine] += "; \"" + fade.current()->name() + "\" takes over";
+        }
+      }
+      passLines();
+      if (!fade.current()) {
+        error = interruption() ? "interrupted"
+                               : "no plug-in could take over from " +
+                                     std::filesystem::path(shown.back().file).filename().string() +
+                                     " at " + secondsText(seconds);
+        return false;
+      }
+    }
+    if (fade.currentFile() != shown.back().file) {
+      lastFile = fade.currentFile();
+      shown.push_back({lastFile, changeSeconds});
+    }
+    if (consume && index >= 0 && !consume(sink.pixels.data(), job.width, index, error)) return false;
+    if (drawn) drawn(frame + 1, fade.current()->lastPluginMs());
+  }
+  if (fade.fading()) shown.push_back({changingTo, changeSeconds});  // seen fading in at the end
   return true;
 }
 

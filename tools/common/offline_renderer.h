@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/clip_source.h"
 
@@ -47,6 +48,35 @@ using FrameDrawn = std::function<void(int done, double pluginMs)>;
 // interrupted (tools/common/interruption.h).
 bool renderOffline(const RenderJob& job, const FrameConsumer& consume, std::string& error,
                    const FrameDrawn& drawn = {});
+
+// A render that changes plug-ins: every `seconds` of video (counted from the first frame handed
+// on) a cross-fade (runner::CrossFade) to another of `plugins`, chosen with a generator seeded
+// with `seed`. Every plug-in's clocks follow the video's frames, as in renderOffline: frame k of
+// the job reads k / fps s after the start, also for a plug-in started at a change (it loads at
+// the time of the change), so the same job gives the same frames on every run and machine.
+// A change is begun only when none is under way: a boundary during a fade is let pass.
+struct Cycle {
+  double seconds = 0;                // above 0
+  std::vector<std::string> plugins;  // files to change to; job.pluginPath need not be one
+  uint64_t seed = 1;
+  // A plug-in skipped at a change, or one that failed while shown and was replaced: one line.
+  std::function<void(const std::string& line)> report;
+};
+
+// A plug-in shown from the video's second `fromSeconds` on (the start of its change; the last
+// one may be still fading in at the end).
+struct ShownPlugin {
+  std::string file;
+  double fromSeconds = 0;
+};
+
+// As renderOffline, with changes. The first plug-in failing before the first change ends the job
+// with the reason as renderOffline gives it; after that, one that fails while shown is reported
+// and replaced at once by another (shown alone from its first picture), and the job fails only
+// when none of the others starts. `shown` lists the plug-ins shown, in order.
+bool renderOfflineCycling(const RenderJob& job, const Cycle& cycle, const FrameConsumer& consume,
+                          std::vector<ShownPlugin>& shown, std::string& error,
+                          const FrameDrawn& drawn = {});
 
 // "[#####     ] 120/300 frames, 0:04 left" on stderr, at most ten times a second, when stderr is a
 // terminal (a log or a script reading it gets only the program's messages).

@@ -93,4 +93,34 @@ TEST(OfflineRenderer, AConsumerThatStopsEndsTheJobWithItsReason) {
   EXPECT_EQ(error, "disk full");
 }
 
+// After a change the plug-in changed to reads the video's time too: frame k of the job at
+// k / fps s after the job's start (start-up frames included), not after its own start.
+TEST(OfflineRenderer, APluginChangedToReadsTheVideosTime) {
+  for (const int startUpFrames : {0, 7}) {
+    SCOPED_TRACE(testing::Message() << startUpFrames << " start-up frames");
+    const tools::RenderJob job{SOLID_RED_PATH, nullptr, 4, 1, 10, 0, 40, startUpFrames};
+    const tools::Cycle cycle{1, {SOLID_RED_PATH, CLOCK_PROBE_PLUGIN_PATH}, 1, {}};
+    std::vector<uint32_t> ticks;
+    std::vector<tools::ShownPlugin> shown;
+    std::string error;
+    ASSERT_TRUE(tools::renderOfflineCycling(job, cycle, [&](const uint32_t* pixels, int, int index, std::string&) {
+      EXPECT_EQ(index, static_cast<int>(ticks.size()));
+      ticks.push_back(pixels[0]);
+      return true;
+    }, shown, error)) << error;
+    ASSERT_EQ(ticks.size(), 40u);
+    ASSERT_EQ(shown.size(), 2u) << "the change at 2 s falls in the fade, which lasts past it";
+    EXPECT_EQ(shown[1].file, CLOCK_PROBE_PLUGIN_PATH);
+    EXPECT_EQ(shown[1].fromSeconds, 1.0);
+    EXPECT_EQ(ticks[0], 0x00E01008u) << "red first";
+    // The change at frame 10: three frames unseen, 2 s of fade, then the probe alone.
+    for (int k = 33; k < 40; ++k) {
+      const int64_t nanoseconds = platform::frameTimeOf(startUpFrames + k, job.fps);
+      EXPECT_EQ(ticks[k], static_cast<uint32_t>((platform::FrameClockStartNanoseconds + nanoseconds) / 1'000'000))
+          << "frame " << k;
+    }
+    EXPECT_FALSE(platform::frameTime().has_value()) << "the system's clocks again after the job";
+  }
+}
+
 }  // namespace

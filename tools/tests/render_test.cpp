@@ -1,6 +1,7 @@
 // kelvara-render from the outside: real audio files in, real PNG and MP4 files out.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <png.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -185,6 +186,10 @@ TEST_F(RenderTest, BadInputEndsWithOneLineAndStatusTwo) {
       {base + " --colour red --out " + quote(out.string()), "", "unknown option --colour"},
       {base + " --out " + quote(out.string()) + " stray", "", "unexpected \"stray\""},
       {base + " --fps fast --out " + quote(out.string()), "", "--fps must be a number"},
+      {base + " --cycle 0 --out " + quote(out.string()), "", "--cycle must be more than 0 seconds"},
+      {base + " --cycle soon --out " + quote(out.string()), "", "--cycle must be more than 0 seconds"},
+      {base + " --cycle 5 --seed 1.5 --out " + quote(out.string()), "", "--seed must be a whole number"},
+      {base + " --cycle 5 --seed -1 --out " + quote(out.string()), "", "--seed must be a whole number"},
       {base + " --size 16384x16384 --out " + quote(out.string()), "", "larger than ffmpeg takes"},
       {quote(KELVARA_RENDER) + " --plugin " + quote(std::string(FAULTY_PLUGIN_DIR) + "/CrashInQuery.svp") + " --out " +
            quote(out.string()), "", "CrashInQuery.svp\": loading it crashed"},
@@ -394,6 +399,151 @@ TEST_F(RenderTest, InterruptedVideoLeavesNoFiles) {
     EXPECT_FALSE(fs::exists(partial));
     EXPECT_FALSE(fs::exists(video));
     EXPECT_FALSE(fs::exists(sound));
+  }
+}
+
+// --cycle: renders through a program folder of their own, whose plug-in folder holds only the
+// plug-ins of a case (the one-colour ones make the mixes visible).
+class CycleRenderTest : public RenderTest {
+ protected:
+  static constexpr uint32_t Red = 0xE01008, Blue = 0x2050F0, FaultyColour = 0x406080;
+
+  // A copy of kelvara-render beside a plug-in folder with `plugins` (paths) in it, playing the
+  // demo music (32 s).
+  std::string programWith(const std::vector<std::string>& plugins) {
+    const fs::path program = folder / "program", sonique = program / "Plugins" / "Sonique Plugins";
+    fs::remove_all(program);
+    fs::create_directories(sonique);
+    fs::copy_file(KELVARA_RENDER, program / "kelvara-render");
+    for (const std::string& plugin : plugins) fs::copy_file(plugin, sonique / fs::path(plugin).filename());
+    return quote((program / "kelvara-render").string());
+  }
+  static std::string faulty(const std::string& name) { return std::string(FAULTY_PLUGIN_DIR) + "/" + name + ".svp"; }
+
+  // The colours of frame n's pixels (0xRRGGBB); empty when it cannot be read.
+  static std::vector<uint32_t> colours(const fs::path& frames, int n) {
+    char name[32];
+    std::snprintf(name, sizeof name, "frame_%05d.png", n);
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, (frames / name).c_str())) return {};
+    image.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> bytes(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, bytes.data(), 0, nullptr)) return {};
+    std::vector<uint32_t> pixels;
+    for (size_t i = 0; i + 2 < bytes.size(); i += 3)
+      pixels.push_back(static_cast<uint32_t>(bytes[i]) << 16 | bytes[i + 1] << 8 | bytes[i + 2]);
+    return pixels;
+  }
+  // The one colour of every pixel of frame n, or 0xFFFFFFFF when they differ or it is unreadable.
+  static uint32_t colourOf(const fs::path& frames, int n) {
+    const std::vector<uint32_t> pixels = colours(frames, n);
+    if (pixels.empty()) return 0xFFFFFFFF;
+    for (uint32_t pixel : pixels)
+      if (pixel != pixels.front()) return 0xFFFFFFFF;
+    return pixels.front();
+  }
+};
+
+uint8_t channel(uint32_t colour, int shift) { return static_cast<uint8_t>(colour >> shift); }
+
+// Every channel strictly between the two colours' (where they differ): a mix of both.
+bool between(uint32_t colour, uint32_t from, uint32_t to) {
+  for (const int shift : {16, 8, 0}) {
+    const int low = std::min(channel(from, shift), channel(to, shift)), high = std::max(channel(from, shift), channel(to, shift));
+    const int got = channel(colour, shift);
+    if (low == high ? got != low : got <= low || got >= high) return false;
+  }
+  return true;
+}
+
+// Red and blue, a change every 3 s at 10 frames a second: the same frames on every run, each
+// change a fade through mixes moving steadily from one colour to the other, and the plug-ins
+// shown listed with the second their change began.
+TEST_F(CycleRenderTest, ChangesWithFadesAndGivesTheSameFramesEveryRun) {
+  const std::string render = programWith({SOLID_RED_PATH, SOLID_BLUE_PATH}) +
+                             " --plugin SolidRed --cycle 3 --size 20x14 --fps 10 --length 8 --out ";
+  const fs::path first = folder / "first", second = folder / "second";
+  const Result result = run(render + quote(first.string()));
+  ASSERT_EQ(result.status, 0) << result.errorText;
+  EXPECT_EQ(result.errorText, "");
+  EXPECT_NE(result.outputText.find("80 frames of 3 plug-ins"), std::string::npos) << result.outputText;
+  EXPECT_NE(result.outputText.find("kelvara-render: from 0.00 s: SolidRed.svp\n"
+                                   "kelvara-render: from 3.00 s: SolidBlue.svp\n"
+                                   "kelvara-render: from 6.00 s: SolidRed.svp\n"),
+            std::string::npos)
+      << result.outputText;
+  ASSERT_EQ(run(render + quote(second.string())).status, 0);
+  for (int n = 1; n <= 80; ++n) {
+    char name[32];
+    std::snprintf(name, sizeof name, "frame_%05d.png", n);
+    ASSERT_EQ(fileBytes(first / name), fileBytes(second / name)) << name;
+  }
+  EXPECT_FALSE(fs::exists(first / "frame_00081.png"));
+
+  // Frame 31 is the change at 3 s: blue draws three pictures unseen, then 2 s of fade.
+  for (const int n : {1, 30, 34}) EXPECT_EQ(colourOf(first, n), Red) << "frame " << n;
+  for (const int n : {54, 60, 64}) EXPECT_EQ(colourOf(first, n), Blue) << "frame " << n;
+  uint32_t previous = Red;
+  for (int n = 35; n <= 53; ++n) {
+    const uint32_t colour = colourOf(first, n);
+    EXPECT_TRUE(between(colour, Red, Blue)) << "frame " << n << ": " << std::hex << colour;
+    EXPECT_TRUE(between(colour, previous, Blue)) << "frame " << n << " nearer to blue than the one before";
+    previous = colour;
+  }
+  EXPECT_TRUE(between(colourOf(first, 70), Blue, Red)) << "the change back at 6 s";
+}
+
+// A plug-in that fails at a change is skipped with one line for each change and the first one
+// stays; one that fails once shown alone is replaced at once by another. The first plug-in
+// failing before any change ends the render as it does without --cycle.
+TEST_F(CycleRenderTest, APluginThatFailsIsSkippedOrReplacedAndTheRenderGoesOn) {
+  struct Case {
+    const char* trace;
+    std::string plugin, other, options;
+    int status;
+    std::vector<const char*> lines;  // on stderr, in order, each a part of its line
+    std::vector<std::pair<int, uint32_t>> frames;  // frame number, its colour
+    bool firstListed = true;  // false: the first plug-in lies outside the plug-in folder
+  };
+  const Case cases[] = {
+      {"does not load", SOLID_RED_PATH, faulty("CrashInQuery"), "--cycle 1 --length 3", 0,
+       {"cannot change to \"", "cannot change to \""}, {{1, Red}, {15, Red}, {30, Red}}},
+      {"crashes at its start", SOLID_RED_PATH, faulty("CrashInInitialise"), "--cycle 1 --length 3", 0,
+       {"\"Crash In Initialise\" crashed (signal 11", "\"Crash In Initialise\" crashed (signal 11"},
+       {{1, Red}, {15, Red}, {30, Red}}},
+      // At 1 frame a second the fade is over in 3 + 2 frames: frames 6 to 9 of the faulty one,
+      // shown alone from 10 s on, the 10th crashes and red takes over in that frame.
+      {"crashes when shown alone", SOLID_RED_PATH, faulty("CrashInFrame10"), "--cycle 5 --fps 1 --length 16", 0,
+       {"\"Crash In Frame 10\" crashed (signal 11: Segmentation fault) while drawing a frame, at 14.00 s; "
+        "\"SolidRed\" takes over"},
+       {{5, Red}, {11, FaultyColour}, {14, FaultyColour}, {15, Red}}},
+      {"crashes when shown alone, none other listed", SOLID_RED_PATH, faulty("CrashInFrame10"),
+       "--cycle 5 --fps 1 --length 16", 2,
+       {"\"Crash In Frame 10\" crashed (signal 11: Segmentation fault) while drawing a frame, at 14.00 s",
+        "kelvara-render: no plug-in could take over from CrashInFrame10.svp at 14.00 s"},
+       {{5, Red}, {14, FaultyColour}}, false},
+      {"is the first one", faulty("CrashInInitialise"), SOLID_RED_PATH, "--cycle 1 --length 3", 2,
+       {"kelvara-render: CrashInInitialise.svp: crashed (signal 11"}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.trace);
+    const fs::path out = folder / "frames";
+    fs::remove_all(out);
+    const std::vector<std::string> listed = c.firstListed ? std::vector{c.plugin, c.other} : std::vector{c.other};
+    const Result result = run(programWith(listed) + " --plugin " + quote(c.plugin) +
+                              " --size 16x12 --fps 10 " + c.options + " --out " + quote(out.string()));
+    EXPECT_EQ(result.status, c.status) << result.errorText;
+    EXPECT_EQ(linesOf(result.errorText), static_cast<long>(c.lines.size())) << result.errorText;
+    std::istringstream lines(result.errorText);
+    for (const char* expected : c.lines) {
+      std::string line;
+      std::getline(lines, line);
+      EXPECT_EQ(line.rfind("kelvara-render: ", 0), 0u) << line;
+      EXPECT_NE(line.find(expected), std::string::npos) << line;
+    }
+    for (const auto& [n, colour] : c.frames) EXPECT_EQ(colourOf(out, n), colour) << "frame " << n;
+    if (c.status != 0) EXPECT_EQ(result.outputText, "") << "no summary after a failure";
   }
 }
 
