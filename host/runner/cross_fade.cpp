@@ -125,6 +125,9 @@ bool CrossFade::start(const std::string& file, std::string& error) {
   current_ = Side{};
   fading_ = mixWaiting_ = false;
   weight_ = 0;
+  // The plug-ins let go must have saved their settings before a plug-in is loaded: it may be one
+  // of them (the same plug-in at a new size), and it would read the settings from before.
+  reapRetired(true);
   current_.runner = startNow(file, error);
   if (current_.runner) current_.file = file;
   return current_.runner != nullptr;
@@ -132,6 +135,9 @@ bool CrossFade::start(const std::string& file, std::string& error) {
 
 bool CrossFade::change(const std::string& file) {
   if (changing()) return false;
+  // As in start: a plug-in freed at the end of the last fade may be the one chosen now. Live,
+  // its settings were saved long ago; offline, the next change can come a few milliseconds later.
+  reapRetired(true);
   if (placement_ == Placement::ThisProcess) {
     // The engine serves one thread: start it here and now.
     std::promise<Started> done;

@@ -376,6 +376,30 @@ TEST_F(CrossFadeTest, EndingDuringTheFadeSavesBothAndLeavesNoProcess) {
   EXPECT_TRUE(lines_.lines.empty()) << lines_.all();
 }
 
+// A plug-in chosen again right after it was let go (offline, changes can come milliseconds
+// apart) reads the settings it saved, not those from before: its saving (400 ms here) comes first.
+TEST_F(CrossFadeTest, APluginChosenAgainReadsTheSettingsItSavedWhenLetGo) {
+  CrossFade fade(runner::Placement::OwnProcess, Width, Height, lines_.report());
+  std::string error;
+  ASSERT_TRUE(fade.start(solid("SlowSaveRed"), error)) << error;
+  int64_t nowMs = 0;
+  const auto changeTo = [&](const std::string& file) {
+    ASSERT_TRUE(fade.change(file));
+    ASSERT_TRUE(fade.waitForStart(LimitMs));
+    for (int ticks = 0; ticks < 200 && fade.changing(); ++ticks, nowMs += 33) tick(fade, sink_, nowMs);
+    ASSERT_FALSE(fade.changing());
+  };
+  tick(fade, sink_, nowMs);
+  changeTo(solid("SolidBlue"));
+  changeTo(solid("SlowSaveRed"));
+  std::istringstream log(saved());
+  std::string ofRed;
+  for (std::string line; std::getline(log, line);)
+    if (line.rfind("SlowSaveRed", 0) == 0) ofRed += line + "\n";
+  EXPECT_EQ(ofRed, "SlowSaveRed loaded\nSlowSaveRed\nSlowSaveRed loaded\n");
+  EXPECT_TRUE(lines_.lines.empty()) << lines_.all();
+}
+
 // 100 changes with a short period: no process, descriptor or memory left behind by any of them.
 TEST_F(CrossFadeTest, AHundredChangesLeaveNothingBehind) {
   constexpr int LargeWidth = 320, LargeHeight = 240;  // a picture kept per change would show

@@ -1,7 +1,8 @@
 /* A plug-in for the cross-fade's tests: it fills every frame with one colour (COLOR, set at
  * compile time), so that a mix of two of them can be checked pixel by pixel, taking at least
  * FRAME_MS for each frame when that is set. It appends its name to the file named by
- * $SOLID_PLUGIN_SAVES whenever it saves its settings. */
+ * $SOLID_PLUGIN_SAVES whenever it saves its settings (after SAVE_MS, when that is set), and
+ * with LOG_LOADS "NAME loaded" whenever it loads them. */
 #include <stdio.h>
 #include <stdlib.h>
 #include <time.h>
@@ -30,19 +31,31 @@ static int32_t render(uint32_t *pixels, int32_t width, int32_t height, int32_t p
   return 1;
 }
 
-static int32_t saveSettings(const char *file) {
-  (void)file;
+static void appendToLog(const char *suffix) {
   const char *path = getenv("SOLID_PLUGIN_SAVES");
   FILE *log = path ? fopen(path, "a") : NULL;
   if (log) {
-    fprintf(log, "%s\n", NAME);
+    fprintf(log, "%s%s\n", NAME, suffix);
     fclose(log);
   }
+}
+
+static int32_t saveSettings(const char *file) {
+  (void)file;
+#ifdef SAVE_MS
+  struct timespec pause = {SAVE_MS / 1000, (SAVE_MS % 1000) * 1000000L};
+  while (nanosleep(&pause, &pause) != 0) {
+  }
+#endif
+  appendToLog("");
   return 1;
 }
 
 static int32_t loadSettings(const char *file) {
   (void)file;
+#ifdef LOG_LOADS
+  appendToLog(" loaded");
+#endif
   return 1;
 }
 
