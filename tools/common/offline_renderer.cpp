@@ -27,16 +27,30 @@ constexpr uint32_t OfflineChannel = 0x4B454C00;
 // plug-in's own time limit for a frame is the runner's.
 constexpr int FrameWaitMs = 100;
 
-// The frame as the plug-in drew it, for the consumer (the one copy out of the plug-in's memory).
+// The frame as the plug-in drew it, for the consumer: read where the plug-in's process drew it
+// (until the next frame is asked for), or copied here when it comes as a copy (a mix).
 class MemorySink : public engine::PixelSink {
  public:
   uint32_t* beginFrame(int width, int height, int* pitch) override {
-    pixels.resize(static_cast<size_t>(width) * height);
+    copy_.resize(static_cast<size_t>(width) * height);
     *pitch = width;
-    return pixels.data();
+    frame_ = copy_.data();
+    pitch_ = width;
+    return copy_.data();
   }
   void endFrame() override {}
-  std::vector<uint32_t> pixels;
+  bool showShared(const engine::SharedPicture& picture) override {
+    frame_ = picture.pixels;
+    pitch_ = picture.pitch;
+    return true;
+  }
+  const uint32_t* frame() const { return frame_; }
+  int pitch() const { return pitch_; }
+
+ private:
+  std::vector<uint32_t> copy_;
+  const uint32_t* frame_ = nullptr;
+  int pitch_ = 0;
 };
 
 int64_t nowMs() {
@@ -111,7 +125,7 @@ bool renderOffline(const RenderJob& job, const FrameConsumer& consume, std::stri
                             : ", after " + std::to_string(frame) + " frames";
       return false;
     }
-    if (handedOn && !consume(sink.pixels.data(), job.width, frame - startUp, error))
+    if (handedOn && !consume(sink.frame(), sink.pitch(), frame - startUp, error))
       return false;
     if (drawn) drawn(frame + 1, plugin->lastPluginMs());
   }
@@ -246,7 +260,7 @@ bool renderOfflineCycling(const RenderJob& job, const Cycle& cycle, const FrameC
       lastFile = fade.currentFile();
       shown.push_back({lastFile, changeSeconds});
     }
-    if (consume && index >= 0 && !consume(sink.pixels.data(), job.width, index, error)) return false;
+    if (consume && index >= 0 && !consume(sink.frame(), sink.pitch(), index, error)) return false;
     if (drawn) drawn(frame + 1, fade.current()->lastPluginMs());
   }
   if (fade.fading()) shown.push_back({changingTo, changeSeconds});  // seen fading in at the end
