@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Measures the optimised saver while it changes plug-ins: hack mode in the root window of a
 # private Xvfb display with a private PulseAudio server playing music, changing every few
-# seconds among the built plug-ins, for SECONDS; prints the saver's counters at the end (the
-# longest gap between pictures during changes, the own cost per frame while fading).
+# seconds among the built plug-ins, for SECONDS; prints the saver's resident size and its
+# child processes every 10 seconds, and its counters at the end (the longest gap between
+# pictures during changes, the own cost per frame while fading).
 #
 #   host/saver/measure-shuffle.sh [--size WIDTHxHEIGHT] [--cores LIST] SECONDS [CYCLE] [DISPLAY-NUMBER]
 #
@@ -40,7 +41,14 @@ music=$!
 echo "screen $size, a change every $cycle s, $seconds s${cores:+, on cores $cores}; load: $(cut -d' ' -f1-3 /proc/loadavg)"
 ${cores:+taskset -c "$cores"} build/ssKelvara -root --plugin Grambel --cycle "$cycle" 2>"$work/saver.log" &
 saver=$!
-sleep "$seconds"
+# The saver's child processes: the plug-ins' (and, for a moment, one being started or freed).
+children() { awk -v p=$saver '$4 == p' /proc/[0-9]*/stat 2>/dev/null | wc -l; }
+start=$(date +%s)
+while [ $(($(date +%s) - start)) -lt "$seconds" ]; do
+  left=$((seconds - ($(date +%s) - start)))
+  sleep $((left < 10 ? left : 10))
+  echo "$(($(date +%s) - start)) s: $(grep VmRSS /proc/$saver/status), children $(children)"
+done
 kill -TERM $saver
 wait $saver
 pkill -P $music; kill $music 2>/dev/null
