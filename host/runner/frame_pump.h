@@ -76,8 +76,8 @@ class FadeWindow : public PumpedWindow {
   // The fade (null: none yet) and where its pictures are shown.
   virtual CrossFade* fade() = 0;
   virtual engine::PixelSink* frameSink() = 0;
-  // A picture has just been shown on the sink (`plugin`: the current plug-in, which drew it or
-  // the larger part of the mix).
+  // A picture has just been shown on the sink (`plugin`: the current plug-in, which drew it;
+  // during a fade the one fading out).
   virtual void frameShown(const PluginRunner& /*plugin*/) {}
   // The current plug-in was dropped outside a change (the fade has said so in its line and
   // freed it; fade()->current() is null).
