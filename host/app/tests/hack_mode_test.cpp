@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -275,8 +276,14 @@ int childrenOf(pid_t parent) {
   for (const auto& entry : fs::directory_iterator("/proc")) {
     const std::string name = entry.path().filename();
     if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream statFile(entry.path() / "stat");
-    const std::string stat((std::istreambuf_iterator<char>(statFile)), {});
+    // A process may end between the listing and the read (ESRCH): it is not counted.
+    char buffer[512] = {};
+    FILE* statFile = std::fopen((entry.path() / "stat").c_str(), "r");
+    if (!statFile) continue;
+    const bool read = std::fgets(buffer, sizeof buffer, statFile) != nullptr;
+    std::fclose(statFile);
+    if (!read) continue;
+    const std::string stat = buffer;
     const size_t close = stat.rfind(')');
     int parentOf = 0;
     if (close != std::string::npos && std::sscanf(stat.c_str() + close + 1, " %*c %d", &parentOf) == 1 &&
