@@ -34,7 +34,7 @@ int runHackMode(const HackOptions& options) {
   int status = 0;
   {
     desktop::LiveSongTitles titles;
-    TFormMain form(*foreign, options.plugin);
+    TFormMain form(*foreign, options.plugin, options.cycleSeconds);
     if (form.created()) {
       form.run(nullptr);
       status = form.exitStatus();

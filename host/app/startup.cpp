@@ -12,6 +12,7 @@
 #include <cstdlib>
 
 #include "audio/bass.h"
+#include "platform/command_line.h"
 #include "message_box.h"
 
 namespace host {
@@ -52,7 +53,7 @@ CommandLine parseCommandLine(int argc, const char* const* argv, const char* xscr
     if (argument.rfind("--", 0) == 0) argument.erase(0, 1);
     if (argument == "-root") {
       hackArguments = root = true;
-    } else if (argument == "-window-id" || argument == "-plugin") {
+    } else if (argument == "-window-id" || argument == "-plugin" || argument == "-cycle") {
       hackArguments = true;
       if (i + 1 >= argc || !argv[i + 1]) {
         line.error = argument + " needs a value";
@@ -61,6 +62,14 @@ CommandLine parseCommandLine(int argc, const char* const* argv, const char* xscr
       const std::string value = argv[++i];
       if (argument == "-plugin") {
         line.hack.plugin = value;
+      } else if (argument == "-cycle") {
+        double seconds = 0;
+        if (!platform::parseNumber(value, seconds) || seconds < 0 || seconds > LongestCycleSeconds) {
+          line.error = "--cycle takes a number of seconds from 0 (never) up to 86400, not \"" +
+                       value + "\"";
+          break;
+        }
+        line.hack.cycleSeconds = seconds;
       } else if (!(line.hack.windowId = parseWindowId(value))) {
         line.error = "not a window id: \"" + value + "\" (decimal or 0x hex)";
         break;
@@ -82,7 +91,7 @@ CommandLine parseCommandLine(int argc, const char* const* argv, const char* xscr
     if (!(line.hack.windowId = parseWindowId(xscreensaverWindow)))
       line.error = "XSCREENSAVER_WINDOW is not a window id: \"" + std::string(xscreensaverWindow) + "\"";
   } else if (!root) {
-    line.error = "--plugin needs -root or -window-id ID (or XSCREENSAVER_WINDOW)";
+    line.error = "--plugin and --cycle need -root or -window-id ID (or XSCREENSAVER_WINDOW)";
   }
   return line;
 }

@@ -15,7 +15,12 @@ struct HackOptions {
   // XSCREENSAVER_WINDOW).
   std::optional<unsigned long> windowId;
   std::string plugin;  // --plugin NAME; empty: the plug-in of the settings file
+  // --cycle SECONDS: change to another plug-in this often (above 0, up to LongestCycleSeconds),
+  // or with 0 never, whatever the settings say; nullopt: as the settings say.
+  std::optional<double> cycleSeconds;
 };
+
+inline constexpr double LongestCycleSeconds = 24 * 3600;
 
 struct CommandLine {
   ProgramMode mode = ProgramMode::Settings;
@@ -23,8 +28,8 @@ struct CommandLine {
   std::string error;  // a bad hack-mode argument: the one line to print, exit status 1
 };
 
-// XScreenSaver's conventions come first: -root, -window-id ID (decimal or 0x hex) or --plugin
-// NAME anywhere (one or two dashes) mean hack mode; so does $XSCREENSAVER_WINDOW
+// XScreenSaver's conventions come first: -root, -window-id ID (decimal or 0x hex), --plugin
+// NAME or --cycle SECONDS anywhere (one or two dashes) mean hack mode; so does $XSCREENSAVER_WINDOW
 // (`xscreensaverWindow`, may be null) when no "/" switch is given. The window named by
 // -window-id wins over the variable, the variable over the root window. Otherwise
 // modeFromCommandLine decides.

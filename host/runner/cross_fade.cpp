@@ -115,6 +115,13 @@ std::unique_ptr<PluginRunner> CrossFade::startNow(const std::string& file, std::
 }
 
 bool CrossFade::start(const std::string& file, std::string& error) {
+  adopt(nullptr, {});
+  current_.runner = startNow(file, error);
+  if (current_.runner) current_.file = file;
+  return current_.runner != nullptr;
+}
+
+void CrossFade::adopt(std::unique_ptr<PluginRunner> runner, const std::string& file) {
   if (starting_.valid()) {
     starting_.wait();
     retire(starting_.get().runner);
@@ -123,14 +130,14 @@ bool CrossFade::start(const std::string& file, std::string& error) {
   retire(std::move(current_.runner));
   next_ = Side{};
   current_ = Side{};
-  fading_ = mixWaiting_ = false;
+  fading_ = mixWaiting_ = currentDropped_ = false;
   weight_ = 0;
-  // The plug-ins let go must have saved their settings before a plug-in is loaded: it may be one
-  // of them (the same plug-in at a new size), and it would read the settings from before.
+  // The plug-ins let go must have saved their settings before the new one loads its own (with
+  // its first frame): it may be one of them (the same plug-in at a new size), and it would read
+  // the settings from before.
   reapRetired(true);
-  current_.runner = startNow(file, error);
+  current_.runner = std::move(runner);
   if (current_.runner) current_.file = file;
-  return current_.runner != nullptr;
 }
 
 bool CrossFade::change(const std::string& file) {
@@ -196,7 +203,7 @@ std::string CrossFade::nameOf(const Side& side) const {
 
 void CrossFade::handleDrops() {
   if (next_.runner && !next_.runner->running()) {
-    report_(nameOf(next_) + " " + next_.runner->dropReason() + " while fading in; " +
+    report_("plug-in " + nameOf(next_) + " " + next_.runner->dropReason() + " while fading in; " +
             nameOf(current_) + " stays");
     retire(std::move(next_.runner), next_.picture.release(), current_.picture.release());
     next_ = Side{};
@@ -205,14 +212,15 @@ void CrossFade::handleDrops() {
   }
   if (current_.runner && !current_.runner->running()) {
     if (next_.runner) {
-      report_(nameOf(current_) + " " + current_.runner->dropReason() + "; " + nameOf(next_) +
+      report_("plug-in " + nameOf(current_) + " " + current_.runner->dropReason() + "; " + nameOf(next_) +
               " takes over");
       weight_ = FullMixWeight;
       endFade();
     } else {
-      report_(nameOf(current_) + " " + current_.runner->dropReason());
+      report_("plug-in " + nameOf(current_) + " " + current_.runner->dropReason() + afterDropWords_);
       retire(std::move(current_.runner));
       current_ = Side{};
+      currentDropped_ = true;
     }
   }
 }

@@ -28,6 +28,7 @@
 #include <future>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/bass_sfx.h"
@@ -56,6 +57,9 @@ class CrossFade {
   // Starts `file` at once as the plug-in shown, in place of any plug-in held here. False with
   // the reason in `error` when it does not start.
   bool start(const std::string& file, std::string& error);
+  // Shows `runner`, started from `file` for this object's size, in place of any plug-in held
+  // here (a program that chose its plug-in by starting it).
+  void adopt(std::unique_ptr<PluginRunner> runner, const std::string& file);
   // Begins a change to `file`. False (nothing done) while a change is under way. Without a
   // current plug-in the new one is shown alone from its first picture.
   bool change(const std::string& file);
@@ -79,6 +83,11 @@ class CrossFade {
   // late for a frame (a busy machine, a slow frame) then does not hold back the window. -1, the
   // default, waits for both: an offline program's pictures must not depend on timing.
   void setMixWaitMs(int ms) { mixWaitMs_ = ms; }
+  // Words added to the line that reports a current plug-in dropped outside a change (what the
+  // program does next: "; the saver goes on black").
+  void setAfterDropWords(std::string words) { afterDropWords_ = std::move(words); }
+  // True once after a current plug-in was dropped outside a change (current() turned null).
+  bool takeCurrentDropped() { return std::exchange(currentDropped_, false); }
 
   // A tick at `nowMs`: takes a plug-in that has started, moves the fade on (ending it when its
   // time is over) and asks each plug-in here for a frame.
@@ -151,6 +160,8 @@ class CrossFade {
   bool mixShownThisTick_ = false;  // one mix a tick: later pictures go into the next tick's
   int64_t firstPictureMs_ = -1;    // steady clock, the tick's first picture; -1: none yet
   int mixWaitMs_ = -1;
+  std::string afterDropWords_;
+  bool currentDropped_ = false;
 };
 
 }  // namespace runner

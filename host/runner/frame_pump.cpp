@@ -10,21 +10,9 @@ namespace {
 
 int64_t nowMs() { return static_cast<int64_t>(SDL_GetTicks64()); }
 
-void handOverDroppedPlugin(PumpedWindow& window) {
+void handOverDroppedPlugin(PluginWindow& window) {
   const PluginRunner* plugin = window.plugin();
   if (plugin && !plugin->running()) window.pluginDropped(*plugin);
-}
-
-// Waits up to waitMs for the frame being drawn and shows it.
-void showDrawnFrame(PumpedWindow& window, PluginRunner& plugin, int waitMs) {
-  bool shown = false;
-  try {
-    shown = plugin.collectFrame(window.frameSink(), waitMs);
-  } catch (const std::bad_alloc&) {
-    // No memory to show the frame: it is left out; a plug-in that stopped is handed over below.
-  }
-  if (shown) window.frameShown(plugin);
-  handOverDroppedPlugin(window);
 }
 
 }  // namespace
@@ -47,18 +35,61 @@ void runFramePump(PumpedWindow& window) {
     if (ticked) {
       schedule->taken(now);
       window.tick(now);
-      handOverDroppedPlugin(window);
+      window.afterTick();
     }
     // The window may have started another schedule in its tick (a new plug-in draws at once).
     schedule = window.tickSchedule();
     const int idleMs = static_cast<int>(std::clamp<int64_t>(
         schedule ? schedule->waitMs(nowMs()) : LongestIdleMs, 1, LongestIdleMs));
-    if (PluginRunner* plugin = window.plugin(); plugin && plugin->drawing()) {
-      showDrawnFrame(window, *plugin, anyEvent ? 0 : idleMs);
+    if (window.drawing()) {
+      window.collectFrames(anyEvent ? 0 : idleMs);
     } else if (!anyEvent && !ticked) {
       SDL_Delay(static_cast<Uint32>(idleMs));
     }
   }
+}
+
+void PluginWindow::afterTick() { handOverDroppedPlugin(*this); }
+
+bool PluginWindow::drawing() {
+  const PluginRunner* running = plugin();
+  return running && running->drawing();
+}
+
+// Waits up to waitMs for the frame being drawn and shows it.
+void PluginWindow::collectFrames(int waitMs) {
+  PluginRunner* running = plugin();
+  if (!running) return;
+  bool shown = false;
+  try {
+    shown = running->collectFrame(frameSink(), waitMs);
+  } catch (const std::bad_alloc&) {
+    // No memory to show the frame: it is left out; a plug-in that stopped is handed over below.
+  }
+  if (shown) frameShown(*running);
+  handOverDroppedPlugin(*this);
+}
+
+void FadeWindow::afterTick() {
+  if (CrossFade* frames = fade(); frames && frames->takeCurrentDropped()) currentDropped();
+}
+
+bool FadeWindow::drawing() {
+  const CrossFade* frames = fade();
+  return frames && frames->drawing();
+}
+
+void FadeWindow::collectFrames(int waitMs) {
+  CrossFade* frames = fade();
+  if (!frames) return;
+  bool shown = false;
+  try {
+    shown = frames->collectFrames(frameSink(), waitMs);
+  } catch (const std::bad_alloc&) {
+    // No memory to show the picture: it is left out; a plug-in that stopped is handled below.
+  }
+  if (shown && frames->current()) frameShown(*frames->current());
+  if (frames->takeCurrentDropped()) currentDropped();
 }
 
 void requestFrame(PluginRunner& plugin, uint32_t channel) {
@@ -66,6 +97,14 @@ void requestFrame(PluginRunner& plugin, uint32_t channel) {
     plugin.requestFrame(channel);
   } catch (const std::bad_alloc&) {
     // No memory for the frame's audio data: the frame is left out; the next tick tries again.
+  }
+}
+
+void requestFrames(CrossFade& fade, uint32_t channel, int64_t nowMs) {
+  try {
+    fade.requestFrames(channel, nowMs);
+  } catch (const std::bad_alloc&) {
+    // As for one plug-in: the frame is left out; the next tick tries again.
   }
 }
 

@@ -18,6 +18,7 @@
 
 #include <cstdint>
 
+#include "cross_fade.h"
 #include "plugin_runner.h"
 #include "tick_schedule.h"
 
@@ -34,8 +35,22 @@ class PumpedWindow {
   virtual void eachRound(int64_t /*nowMs*/) {}
   // The window's ticks; null while it takes none.
   virtual display::TickSchedule* tickSchedule() = 0;
-  // A due tick, taken at nowMs (SDL_GetTicks64).
+  // A due tick, taken at nowMs (SDL_GetTicks64): the window asks for its frame.
   virtual void tick(int64_t nowMs) = 0;
+  // Right after tick(): a plug-in found dropped there is handled.
+  virtual void afterTick() = 0;
+  // True while a frame asked for has not been shown yet.
+  virtual bool drawing() = 0;
+  // Waits up to waitMs for the frame being drawn and shows it when it is ready.
+  virtual void collectFrames(int waitMs) = 0;
+
+ protected:
+  ~PumpedWindow() = default;
+};
+
+// A window whose frames one plug-in draws.
+class PluginWindow : public PumpedWindow {
+ public:
   // The plug-in drawing the window's frames (null: none) and where they are shown.
   virtual PluginRunner* plugin() = 0;
   virtual engine::PixelSink* frameSink() = 0;
@@ -45,8 +60,35 @@ class PumpedWindow {
   // replaces it.
   virtual void pluginDropped(const PluginRunner& plugin) = 0;
 
+  void afterTick() final;
+  bool drawing() final;
+  void collectFrames(int waitMs) final;
+
  protected:
-  ~PumpedWindow() = default;
+  ~PluginWindow() = default;
+};
+
+// A window whose frames come from a cross-fade (cross_fade.h): one plug-in at a time, two while
+// it changes from one to the next. Outside a change the plug-in's frame goes straight to the
+// sink, as a PluginWindow's does.
+class FadeWindow : public PumpedWindow {
+ public:
+  // The fade (null: none yet) and where its pictures are shown.
+  virtual CrossFade* fade() = 0;
+  virtual engine::PixelSink* frameSink() = 0;
+  // A picture has just been shown on the sink (`plugin`: the current plug-in, which drew it;
+  // during a fade the one fading out).
+  virtual void frameShown(const PluginRunner& /*plugin*/) {}
+  // The current plug-in was dropped outside a change (the fade has said so in its line and
+  // freed it; fade()->current() is null).
+  virtual void currentDropped() = 0;
+
+  void afterTick() final;
+  bool drawing() final;
+  void collectFrames(int waitMs) final;
+
+ protected:
+  ~FadeWindow() = default;
 };
 
 // Runs rounds until window.finished().
@@ -55,6 +97,8 @@ void runFramePump(PumpedWindow& window);
 // plugin.requestFrame for a tick: without memory for the frame's audio data the frame is left
 // out and the next tick tries again.
 void requestFrame(PluginRunner& plugin, uint32_t channel);
+// The same for the plug-ins of a fade, at nowMs (SDL_GetTicks64).
+void requestFrames(CrossFade& fade, uint32_t channel, int64_t nowMs);
 
 // This process's processor time so far, user and system, all threads, in ms.
 double processCpuMs();

@@ -48,11 +48,15 @@ PluginPointer startSaverPlugin(const std::string& fileName, int width, int heigh
 }
 
 std::optional<PluginPointer> openChosenPlugin(const SettingsFile& file, const std::string& root,
-                                             int width, int height, std::string& error) {
+                                             int width, int height, std::string& error,
+                                             std::string& fileName) {
   const std::string name = file.readString(settings_keys::ActivePlugin, "");
   const std::string storedFile = file.readString(settings_keys::ActivePluginFile, "");
   if (!storedFile.empty()) {
-    if (auto opened = openStoredFile(name, storedFile, root, width, height, error)) return opened;
+    if (auto opened = openStoredFile(name, storedFile, root, width, height, error)) {
+      fileName = storedFile;
+      return opened;
+    }
   }
   std::optional<PluginEntry> first, named;
   scanPluginFolders(root, [&](const PluginEntry& plugin) {
@@ -62,6 +66,7 @@ std::optional<PluginPointer> openChosenPlugin(const SettingsFile& file, const st
   });
   const std::optional<PluginEntry>& chosen = named ? named : first;
   if (!chosen) return std::nullopt;
+  fileName = chosen->fileName;
   return startSaverPlugin(chosen->fileName, width, height, error);
 }
 

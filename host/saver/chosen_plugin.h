@@ -28,10 +28,11 @@ namespace host {
 std::unique_ptr<runner::PluginRunner> startSaverPlugin(const std::string& fileName, int width,
                                                        int height, std::string& error);
 
-// Starts the chosen plug-in of `root` (ending in '/') for a width x height picture. Nothing
-// when no plug-in is listed at all; null (and the reason in `error`) when the chosen one cannot
-// be started.
+// Starts the chosen plug-in of `root` (ending in '/') for a width x height picture; `fileName`
+// is set to its file. Nothing when no plug-in is listed at all; null (and the reason in `error`)
+// when the chosen one cannot be started.
 std::optional<std::unique_ptr<runner::PluginRunner>> openChosenPlugin(
-    const SettingsFile& file, const std::string& root, int width, int height, std::string& error);
+    const SettingsFile& file, const std::string& root, int width, int height, std::string& error,
+    std::string& fileName);
 
 }  // namespace host

@@ -59,9 +59,11 @@ TFormMain::TFormMain(const MonitorBounds& monitor)
   sink_.fillBlack();
 }
 
-TFormMain::TFormMain(display::ForeignWindow& foreign, std::string plugin)
+TFormMain::TFormMain(display::ForeignWindow& foreign, std::string plugin,
+                     std::optional<double> cycleSeconds)
     : sink_(nullptr), schedule_(0, TimerRendererInterval) {
   pluginChoice_ = std::move(plugin);
+  cycleSeconds_ = cycleSeconds;
   window_ = foreign.wrap();
   if (!window_) return;
   foreign_ = &foreign;
@@ -70,10 +72,14 @@ TFormMain::TFormMain(display::ForeignWindow& foreign, std::string plugin)
 
 TFormMain::~TFormMain() {
   reportStatistics();
+  // The window goes first: the user sees the saver end at once, also while a plug-in is still
+  // starting for a change (the session waits for that start, then frees both plug-ins).
+  sink_ = display::WindowSink(nullptr);
+  if (window_) SDL_DestroyWindow(window_);
+  window_ = nullptr;
   session_.reset();
   BASS_RecordFree();
   BASS_Free();
-  if (window_) SDL_DestroyWindow(window_);
 }
 
 void TFormMain::run(const std::function<void(const SDL_Event&)>& otherWindow) {
@@ -97,8 +103,6 @@ void TFormMain::eachRound(int64_t /*nowMs*/) {
     if (!SDL_GetKeyboardFocus()) Close();
   }
 }
-
-runner::PluginRunner* TFormMain::plugin() { return session_ ? session_->plugin() : nullptr; }
 
 void TFormMain::DeactivateScrnSaver(const SDL_Event& event) {
   if (foreign_) {
@@ -141,7 +145,7 @@ void TFormMain::handleWindowEvent(const SDL_Event& event) {
       break;
     case SDL_WINDOWEVENT_EXPOSED:
       // Without a running plug-in nothing else repaints the window.
-      if (!session_ || !session_->plugin()) sink_.fillBlack();
+      if (!plugin()) sink_.fillBlack();
       break;
     default:
       break;
@@ -173,6 +177,8 @@ void TFormMain::Start() {
   SDL_PumpEvents();
   int width = 0, height = 0;
   SDL_GetWindowSize(window_, &width, &height);
+  const std::string root = pluginRoot(platform::programFolder());
+  startShuffle(settings, root);
   if (!startPlugin(settings, width, height)) {
     showMessage(PluginStartErrorMessage);
     // The box had the keyboard; without a window manager to hand it back, the saver would read
@@ -182,6 +188,7 @@ void TFormMain::Start() {
   statistics_.pluginStartedMs = msSinceProgramLoaded();
   timerEnabled_ = true;
   schedule_ = display::TickSchedule(nowMs(), TimerRendererInterval);
+  shuffle_.restart(nowMs());
   statistics_.startedMs = nowMs();
   statistics_.startedCpuMs = runner::processCpuMs();
 }
@@ -226,8 +233,49 @@ void TFormMain::followForeignWindow() {
     Close();
     return;
   }
-  if (session_ && session_->plugin())
-    startPlugin(SettingsFile(), foreign_->width(), foreign_->height());
+  // The plug-in shown (not the stored choice: the shuffle may have changed it) starts again.
+  if (plugin()) {
+    const std::string file = session_->fade()->currentFile();
+    session_->startPluginFile(file, foreign_->width(), foreign_->height());
+  }
+}
+
+void TFormMain::startShuffle(const SettingsFile& settings, const std::string& root) {
+  const ShuffleSettings stored = readShuffleSettings(settings);
+  if (cycleSeconds_) {
+    const int64_t periodMs = *cycleSeconds_ > 0 ? std::max<int64_t>(*cycleSeconds_ * 1000, 1) : 0;
+    shuffle_ = PluginShuffle::every(periodMs, stored, root);
+  } else {
+    shuffle_ = PluginShuffle::fromSettings(stored, root);
+  }
+  session_->setAfterDropWords(shuffle_.on() ? "; changing to another plug-in"
+                                            : "; the saver goes on black");
+}
+
+void TFormMain::changePlugin(int64_t now) {
+  shuffle_.restart(now);
+  runner::CrossFade* frames = fade();
+  if (!frames) return;
+  if (const auto next = shuffle_.next(frames->currentFile())) frames->change(*next);
+}
+
+// For the statistics: this process's processor time and the pictures shown while fading.
+void TFormMain::countFades() {
+  const runner::CrossFade* frames = fade();
+  const bool fading = frames && frames->fading();
+  Statistics& s = statistics_;
+  if (fading == s.fading) return;
+  s.fading = fading;
+  const double cpuMs = runner::processCpuMs();
+  const int64_t shown = sink_.framesShown();
+  if (fading) {
+    ++s.fades;
+    s.fadeBeganCpuMs = cpuMs;
+    s.fadeBeganFrames = shown;
+  } else {
+    s.fadeCpuMs += cpuMs - s.fadeBeganCpuMs;
+    s.fadeFrames += shown - s.fadeBeganFrames;
+  }
 }
 
 void TFormMain::TimerRendererTimer() {
@@ -236,23 +284,34 @@ void TFormMain::TimerRendererTimer() {
   if (statistics_.lastTickMs >= 0)
     statistics_.longestGapMs = std::max(statistics_.longestGapMs, now - statistics_.lastTickMs);
   statistics_.lastTickMs = now;
-  // The plug-in draws in its own process; a frame still being drawn merges this tick.
-  if (runner::PluginRunner* running = plugin())
-    runner::requestFrame(*running, session_->captureChannel());
+  runner::CrossFade* frames = fade();
+  if (!frames) return;
+  if (shuffle_.due(now) && !frames->changing()) changePlugin(now);
+  // The plug-ins draw in their own processes; a frame still being drawn merges this tick.
+  runner::requestFrames(*frames, session_->captureChannel(), now);
+  countFades();
 }
 
 void TFormMain::frameShown(const runner::PluginRunner& plugin) {
-  statistics_.pluginMs += plugin.lastPluginMs();
-  if (!statistics_.firstFrameReported) reportFirstFrame();
+  Statistics& s = statistics_;
+  s.pluginMs += plugin.lastPluginMs();
+  const int64_t now = nowMs();
+  if (s.lastShownMs >= 0) {
+    const int64_t gap = now - s.lastShownMs;
+    s.longestShownGapMs = std::max(s.longestShownGapMs, gap);
+    if (fade() && fade()->next()) s.longestChangeGapMs = std::max(s.longestChangeGapMs, gap);
+  }
+  s.lastShownMs = now;
+  if (!s.firstFrameReported) reportFirstFrame();
 }
 
-void TFormMain::pluginDropped(const runner::PluginRunner& plugin) {
-  // A plug-in that crashed or stopped answering is gone for this run; the screen stays covered,
-  // black, until input ends the saver as usual.
-  std::fprintf(stderr, "ssKelvara: plug-in \"%s\" %s; the saver goes on black\n",
-               plugin.name().c_str(), plugin.dropReason().c_str());
-  session_->freePlugin();
+void TFormMain::currentDropped() {
+  // A plug-in that crashed or stopped answering is gone for this run (the fade has said so in
+  // its line); the screen stays covered, black, until input ends the saver as usual, or until
+  // the shuffle's next plug-in shows.
   sink_.fillBlack();
+  statistics_.lastShownMs = -1;
+  if (shuffle_.on()) changePlugin(nowMs());
 }
 
 void TFormMain::reportFirstFrame() {
@@ -278,11 +337,16 @@ void TFormMain::reportStatistics() const {
   std::fprintf(stderr,
                "ssKelvara statistics: ticks %lld, frames %lld, seconds %.1f, longest gap %lld ms, "
                "process cpu %.0f ms, plug-in %.0f ms, own %.1f %% of a core, own %.2f ms per "
-               "frame\n",
+               "frame; longest gap between pictures %lld ms, during changes %lld ms; fades %lld, "
+               "own %.2f ms per frame while fading\n",
                static_cast<long long>(statistics_.ticks), static_cast<long long>(frames),
                wallMs / 1000, static_cast<long long>(statistics_.longestGapMs), ownMs,
                statistics_.pluginMs,
-               wallMs > 0 ? 100.0 * ownMs / wallMs : 0.0, frames > 0 ? ownMs / frames : 0.0);
+               wallMs > 0 ? 100.0 * ownMs / wallMs : 0.0, frames > 0 ? ownMs / frames : 0.0,
+               static_cast<long long>(statistics_.longestShownGapMs),
+               static_cast<long long>(statistics_.longestChangeGapMs),
+               static_cast<long long>(statistics_.fades),
+               statistics_.fadeFrames > 0 ? statistics_.fadeCpuMs / statistics_.fadeFrames : 0.0);
 }
 
 }  // namespace host

@@ -2,7 +2,9 @@
 // TFormMain: the saver window on its monitor. On its first activation it hides the cursor and
 // builds its session from the settings file (saver_session.h): the capture and the chosen
 // plug-in. From then on it draws a frame every 33 ms until a key, a mouse movement of more than
-// five pixels or a change of the active window ends it.
+// five pixels or a change of the active window ends it. With the shuffle on in the settings
+// (plugin_shuffle.h) it changes to another plug-in every few minutes with a cross-fade
+// (runner/cross_fade.h); input ends it during a fade as at any other time.
 //
 // Everything of the saver runs on the main thread: events and the render timer are taken in turn
 // by run(), in the loop of the live windows (runner/frame_pump.h). The plug-in draws in a process
@@ -10,7 +12,7 @@
 // shows it when it is drawn, one at a time, so frames never overlap and a slow frame merges the
 // ticks it covers. Events are looked at every few milliseconds even while a plug-in never
 // finishes its frame; one that crashes or takes over 2 s for a frame is dropped and the saver
-// goes on black.
+// goes on black (with the shuffle on, the next plug-in starts at once instead).
 //
 // In hack mode the form draws into a window a screen-saver daemon owns: the daemon owns input and
 // unblanking, so only SDL_QUIT (SIGTERM, SIGINT) ends it; the picture follows the window's size,
@@ -26,6 +28,7 @@
 #include "deactivation.h"
 #include "foreign_window.h"
 #include "frame_pump.h"
+#include "plugin_shuffle.h"
 #include "saver_session.h"
 #include "screen_layout.h"
 #include "tick_schedule.h"
@@ -33,7 +36,7 @@
 
 namespace host {
 
-class TFormMain : private runner::PumpedWindow {
+class TFormMain : private runner::FadeWindow {
  public:
   static constexpr int TimerRendererInterval = 33;  // ms
 
@@ -41,8 +44,10 @@ class TFormMain : private runner::PumpedWindow {
   // then given exactly the monitor's bounds, and shown.
   explicit TFormMain(const MonitorBounds& monitor);
   // Hack mode, in `foreign` (kept alive by the caller). `plugin`: a plug-in's name or file name
-  // to show instead of the stored choice (empty: the stored one).
-  TFormMain(display::ForeignWindow& foreign, std::string plugin);
+  // to show instead of the stored choice (empty: the stored one). `cycleSeconds`: change to
+  // another plug-in this often instead of as the settings say; 0: never.
+  TFormMain(display::ForeignWindow& foreign, std::string plugin,
+            std::optional<double> cycleSeconds = std::nullopt);
   // FormDestroy: ends the session (plug-in, then capture) and closes recording and output.
   ~TFormMain();
   TFormMain(const TFormMain&) = delete;
@@ -72,11 +77,17 @@ class TFormMain : private runner::PumpedWindow {
   void eachRound(int64_t nowMs) override;
   display::TickSchedule* tickSchedule() override { return timerEnabled_ ? &schedule_ : nullptr; }
   void tick(int64_t /*nowMs*/) override { TimerRendererTimer(); }
-  runner::PluginRunner* plugin() override;
+  runner::CrossFade* fade() override { return session_ ? session_->fade() : nullptr; }
   engine::PixelSink* frameSink() override { return &sink_; }
   void frameShown(const runner::PluginRunner& plugin) override;
-  // After a crash or a frame over the limit: the plug-in is freed and the window painted black.
-  void pluginDropped(const runner::PluginRunner& plugin) override;
+  // After a crash or a frame over the limit (the plug-in freed): the window painted black, and
+  // with the shuffle on the next plug-in started.
+  void currentDropped() override;
+
+  runner::PluginRunner* plugin() const { return session_ ? session_->plugin() : nullptr; }
+  void startShuffle(const SettingsFile& settings, const std::string& root);
+  void changePlugin(int64_t nowMs);
+  void countFades();
 
   void Start();
   void handleWindowEvent(const SDL_Event& event);
@@ -91,6 +102,8 @@ class TFormMain : private runner::PumpedWindow {
   display::ForeignWindow* foreign_ = nullptr;  // hack mode
   std::function<void(const SDL_Event&)> otherWindow_;  // while run() runs
   std::string pluginChoice_;
+  std::optional<double> cycleSeconds_;  // hack mode's --cycle
+  PluginShuffle shuffle_;
   int64_t foreignCheckedMs_ = 0;
   bool firstActivation_ = true;
   bool timerEnabled_ = false;
@@ -117,6 +130,17 @@ class TFormMain : private runner::PumpedWindow {
     double captureOpenedMs = 0;  // settings read, capture running
     double pluginStartedMs = 0;  // the chosen plug-in created and started
     bool firstFrameReported = false;
+    // Between pictures shown, in all and while two plug-ins draw (a change under way).
+    int64_t lastShownMs = -1;
+    int64_t longestShownGapMs = 0;
+    int64_t longestChangeGapMs = 0;
+    // Changes, and this process's processor time and pictures while fading.
+    int64_t fades = 0;
+    int64_t fadeFrames = 0;
+    double fadeCpuMs = 0;
+    bool fading = false;
+    double fadeBeganCpuMs = 0;
+    int64_t fadeBeganFrames = 0;
   } statistics_;
 };
 

@@ -44,8 +44,8 @@ CaptureChoice readCaptureChoice(const SettingsFile& file) {
 }
 
 SaverSession::~SaverSession() {
-  // The plug-in goes first: ending it saves its settings.
-  plugin_.reset();
+  // The plug-ins go first: ending them saves their settings.
+  fade_.reset();
   BASS_ChannelStop(channel_);
 }
 
@@ -77,24 +77,37 @@ std::string SaverSession::openCapture(const CaptureChoice& choice, void* window)
   return {};
 }
 
+void SaverSession::newFade(int width, int height) {
+  fade_.reset();  // the plug-in shown so far saves its settings before the next one reads them
+  fade_ = std::make_unique<runner::CrossFade>(
+      runner::Placement::OwnProcess, width, height,
+      [](const std::string& line) { std::fprintf(stderr, "ssKelvara: %s\n", line.c_str()); });
+  // A plug-in late for a frame during a fade does not hold back the window's picture.
+  fade_->setMixWaitMs(10);
+  fade_->setAfterDropWords(afterDropWords_);
+}
+
 bool SaverSession::startPlugin(const SettingsFile& file, const std::string& pluginRoot,
                                int width, int height) {
-  plugin_.reset();
-  std::string error;
-  auto opened = openChosenPlugin(file, pluginRoot, width, height, error);
+  newFade(width, height);
+  std::string error, fileName;
+  auto opened = openChosenPlugin(file, pluginRoot, width, height, error, fileName);
   if (!opened) return true;
-  plugin_ = std::move(*opened);
-  if (!plugin_) std::fprintf(stderr, "ssKelvara: cannot start the plug-in: %s\n", error.c_str());
-  return plugin_ != nullptr;
+  if (!*opened) std::fprintf(stderr, "ssKelvara: cannot start the plug-in: %s\n", error.c_str());
+  const bool started = *opened != nullptr;
+  fade_->adopt(std::move(*opened), fileName);
+  return started;
 }
 
 bool SaverSession::startPluginFile(const std::string& fileName, int width, int height) {
-  plugin_.reset();
+  newFade(width, height);
   std::string error;
-  plugin_ = startSaverPlugin(fileName, width, height, error);
-  if (!plugin_)
+  auto plugin = startSaverPlugin(fileName, width, height, error);
+  if (!plugin)
     std::fprintf(stderr, "ssKelvara: cannot start %s: %s\n", fileName.c_str(), error.c_str());
-  return plugin_ != nullptr;
+  const bool started = plugin != nullptr;
+  fade_->adopt(std::move(plugin), fileName);
+  return started;
 }
 
 }  // namespace host

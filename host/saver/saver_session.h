@@ -14,13 +14,15 @@
 //    default device's name), else the first named like the default device, else device 0;
 //  - plug-in: saver/chosen_plugin.h.
 //
-// Threads: the saver's main thread. Lifetime: destruction frees the plug-in (which saves its
+// Threads: the saver's main thread. Lifetime: destruction frees the plug-ins (which save their
 // settings) and then stops the recording channel; recording and output stay open for the
 // program to close.
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
+#include "cross_fade.h"
 #include "plugin_runner.h"
 #include "settings/settings_file.h"
 
@@ -55,27 +57,32 @@ class SaverSession {
   std::string openCapture(const CaptureChoice& choice, void* window);
 
   // Starts the chosen plug-in of `pluginRoot`, in a process of its own, for a width x height
-  // picture; its frames are asked for and shown through plugin(). True also when no plug-in is
-  // listed at all (the saver stays black); false when the chosen one cannot be created: the
-  // caller shows PluginStartErrorMessage.
+  // picture, as the current plug-in of a new fade(); its frames are asked for and shown through
+  // it. True also when no plug-in is listed at all (the saver stays black); false when the chosen
+  // one cannot be created: the caller shows PluginStartErrorMessage.
   bool startPlugin(const SettingsFile& file, const std::string& pluginRoot, int width,
                    int height);
 
-  // Starts the plug-in file `fileName` instead (a choice from the command line); false when it
-  // cannot be created.
+  // Starts the plug-in file `fileName` instead (a choice from the command line, or the one shown
+  // at a new size); false when it cannot be created.
   bool startPluginFile(const std::string& fileName, int width, int height);
 
-  // Ends the running plug-in (after it failed: the saver goes on without one).
-  void freePlugin() { plugin_.reset(); }
+  // Words for the line that reports a plug-in dropped outside a change (fades made from now on).
+  void setAfterDropWords(std::string words) { afterDropWords_ = std::move(words); }
 
   // 0, a recording channel, or BASS_WASAPI_CHANNEL.
   uint32_t captureChannel() const { return channel_; }
+  // The plug-ins shown and their changes (lines to stderr); null before a start.
+  runner::CrossFade* fade() const { return fade_.get(); }
   // The running plug-in; null: none.
-  runner::PluginRunner* plugin() const { return plugin_.get(); }
+  runner::PluginRunner* plugin() const { return fade_ ? fade_->current() : nullptr; }
 
  private:
+  void newFade(int width, int height);
+
   uint32_t channel_ = 0;
-  std::unique_ptr<runner::PluginRunner> plugin_;
+  std::string afterDropWords_;
+  std::unique_ptr<runner::CrossFade> fade_;
 };
 
 }  // namespace host

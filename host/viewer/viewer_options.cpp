@@ -11,7 +11,7 @@ std::string usageText() {
          "default output).\n"
          "\n"
          "  --plugin NAME     start with this plug-in (display name, file name or path)\n"
-         "  --cycle SECONDS   switch to the next plug-in every SECONDS\n"
+         "  --cycle SECONDS   change to another plug-in every SECONDS, with a cross-fade\n"
          "  --fullscreen      start full screen\n"
          "  --size WxH        window size (default 1280x720)\n"
          "  --audio FILE      show the analysis of an audio file instead of the capture\n"

@@ -7,7 +7,7 @@ namespace viewer {
 
 struct ViewerOptions {
   std::string plugin;       // display name, file name without extension, or path; empty: stored
-  double cycleSeconds = 0;  // switch to the next plug-in this often; 0: never
+  double cycleSeconds = 0;  // change to another plug-in this often; 0: as the settings say
   bool fullscreen = false;
   int width = 1280;  // window size in pixels
   int height = 720;

@@ -138,6 +138,12 @@ bool ViewerWindow::open(int& status) {
   statistics_.startedMs = startMs_;
   statistics_.startedCpuMs = runner::processCpuMs();
   schedule_ = display::TickSchedule(startMs_, TickMs);
+  const host::ShuffleSettings stored = host::readShuffleSettings(host::SettingsFile());
+  shuffle_ = options_.cycleSeconds > 0
+                 ? host::PluginShuffle::every(
+                       std::max<int64_t>(static_cast<int64_t>(options_.cycleSeconds * 1000), 1),
+                       stored, pluginRoot())
+                 : host::PluginShuffle::fromSettings(stored, pluginRoot());
   switchTo(std::max(first, 0), +1);
   status = 0;
   return true;
@@ -152,9 +158,18 @@ int ViewerWindow::findPlugin(const std::string& name) const {
 }
 
 bool ViewerWindow::startPlugin(int index, std::string& error) {
-  plugin_ = runner::startPlugin(runner::Placement::OwnProcess, plugins_[index].fileName, width_,
-                                height_, error);
-  if (!plugin_) return false;
+  freePlugin();
+  fade_ = std::make_unique<runner::CrossFade>(
+      runner::Placement::OwnProcess, width_, height_,
+      [](const std::string& line) { std::fprintf(stderr, "kelvara: %s\n", line.c_str()); });
+  // A plug-in late for a frame during a fade does not hold back the window's picture.
+  fade_->setMixWaitMs(10);
+  fade_->setAfterDropWords(pluginCount() > 1 ? "; showing the next one" : "; the window goes on black");
+  announced_ = nullptr;
+  if (!fade_->start(plugins_[index].fileName, error)) {
+    fade_.reset();
+    return false;
+  }
   // The new plug-in draws its first picture at once, not at the next tick.
   schedule_ = display::TickSchedule(nowMs() - TickMs, TickMs);
   return true;
@@ -168,7 +183,7 @@ void ViewerWindow::switchTo(int index, int direction, int64_t pressedMs) {
   const int count = pluginCount();
   if (count == 0) return;
   const int64_t now = nowMs();
-  if (options_.cycleSeconds > 0) nextCycleMs_ = now + static_cast<int64_t>(options_.cycleSeconds * 1000);
+  shuffle_.restart(now);
   for (int tries = 0; tries < count; ++tries) {
     const int item = ((index + tries * direction) % count + count) % count;
     current_ = item;
@@ -257,16 +272,41 @@ void ViewerWindow::handleKey(SDL_Keycode key, int64_t pressedMs) {
 void ViewerWindow::tick(int64_t now) {
   overlay_->setTime(now);
   audio_.setTime(now - startMs_);
-  if (nextCycleMs_ >= 0 && now >= nextCycleMs_) switchTo(currentIndex() + 1, +1);
   ++statistics_.frames;
-  if (!plugin_) {
+  if (!fade_) {
     overlay_->presentBlack(width_, height_);
     return;
   }
-  // The plug-in draws in its own process; a frame still being drawn merges this tick.
+  // The plug-ins draw in their own processes; a frame still being drawn merges this tick.
   const auto started = std::chrono::steady_clock::now();
-  runner::requestFrame(*plugin_, audio_.channel());
+  if (shuffle_.due(now) && !fade_->changing()) {
+    shuffle_.restart(now);
+    if (const auto next = shuffle_.next(fade_->currentFile()); next && fade_->change(*next))
+      changingTo_ = *next;
+  }
+  runner::requestFrames(*fade_, audio_.channel(), now);
   statistics_.ownMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+  followShuffle(now);
+  if (!plugin()) overlay_->presentBlack(width_, height_);
+}
+
+void ViewerWindow::followShuffle(int64_t now) {
+  if (const runner::PluginRunner* next = fade_->next(); next && next != announced_) {
+    announced_ = next;
+    const int index = indexOfFile(changingTo_);
+    const std::string caption = index >= 0 ? plugins_[index].caption : next->name();
+    std::printf("kelvara: %s\n", caption.c_str());
+    std::fflush(stdout);
+    overlay_->show(OverlaySink::PluginName, {caption}, now + NameShownMs);
+  }
+  // Once the fade is over, the keys step on from the plug-in shown.
+  if (const int shown = indexOfFile(fade_->currentFile()); shown >= 0) current_ = shown;
+}
+
+int ViewerWindow::indexOfFile(const std::string& file) const {
+  for (int i = 0; i < pluginCount(); ++i)
+    if (plugins_[i].fileName == file) return i;
+  return -1;
 }
 
 void ViewerWindow::frameShown(const runner::PluginRunner& plugin) {
@@ -279,11 +319,9 @@ void ViewerWindow::frameShown(const runner::PluginRunner& plugin) {
   }
 }
 
-void ViewerWindow::pluginDropped(const runner::PluginRunner& plugin) {
+void ViewerWindow::currentDropped() {
   const std::string caption = plugins_[currentIndex()].caption;
   const bool another = pluginCount() > 1;
-  std::fprintf(stderr, "kelvara: plug-in \"%s\" %s; %s\n", caption.c_str(),
-               plugin.dropReason().c_str(), another ? "showing the next one" : "the window goes on black");
   freePlugin();
   if (another) {
     switchTo(currentIndex() + 1, +1);
@@ -310,7 +348,8 @@ void ViewerWindow::followWindowSize(int64_t now) {
   resizedAtMs_ = -1;
   // A process draws at the size it was started with (its picture lies in shared memory of that
   // size): at a new size the plug-in starts again, its settings saved and read back.
-  if (!plugin_ || (plugin_->width() == std::max(width_, 1) && plugin_->height() == std::max(height_, 1)))
+  const runner::PluginRunner* shown = plugin();
+  if (!shown || (shown->width() == std::max(width_, 1) && shown->height() == std::max(height_, 1)))
     return;
   freePlugin();
   if (std::string reason; !startPlugin(current_, reason)) {
@@ -345,14 +384,14 @@ void ViewerWindow::nextCaptureDevice(int64_t nowMs) {
     std::string error;
     if (audio_.openServer(error)) {
       text = audio_.startDefaultDevice();
-      if (!plugin_) switchTo(currentIndex(), +1);
+      if (!plugin()) switchTo(currentIndex(), +1);
     } else {
       text = "No sound server";
     }
   } else {
     const bool wasSilent = !audio_.hasSound();
     text = audio_.nextDevice();
-    if (wasSilent && !plugin_) switchTo(currentIndex(), +1);
+    if (wasSilent && !plugin()) switchTo(currentIndex(), +1);
   }
   std::fprintf(stderr, "kelvara: %s\n", text.c_str());
   overlay_->show(OverlaySink::Status, {text}, nowMs + StatusShownMs);

@@ -8,6 +8,9 @@
 // milliseconds even while a plug-in never finishes its frame; one that crashes or takes over 2 s
 // for a frame is dropped and the next one shown. Such a process draws at one size: after the
 // window's size settles, the plug-in is started again at the new size.
+//
+// The keys switch at once (the new name on black); the shuffle of the settings, or --cycle,
+// changes to another plug-in with a cross-fade (runner/cross_fade.h).
 #include <SDL.h>
 
 #include <algorithm>
@@ -20,6 +23,7 @@
 #include "frame_pump.h"
 #include "live_song_titles.h"
 #include "overlay_sink.h"
+#include "plugin_shuffle.h"
 #include "plugin_runner.h"
 #include "catalog/plugin_folders.h"
 #include "tick_schedule.h"
@@ -34,7 +38,7 @@ namespace viewer {
 std::string pluginRoot();
 std::vector<host::PluginEntry> listPlugins();
 
-class ViewerWindow : private runner::PumpedWindow {
+class ViewerWindow : private runner::FadeWindow {
  public:
   static constexpr int TickMs = 33;            // the saver's render timer
   static constexpr int NameShownMs = 2000;     // the plug-in's name after a switch
@@ -61,12 +65,19 @@ class ViewerWindow : private runner::PumpedWindow {
   void eachRound(int64_t nowMs) override { followWindowSize(nowMs); }
   display::TickSchedule* tickSchedule() override { return &schedule_; }
   void tick(int64_t nowMs) override;
-  runner::PluginRunner* plugin() override { return plugin_.get(); }
+  runner::CrossFade* fade() override { return fade_.get(); }
   engine::PixelSink* frameSink() override { return overlay_.get(); }
   void frameShown(const runner::PluginRunner& plugin) override;
-  // After a crash or a frame over the limit: one line, and the next plug-in (black when there is
-  // no other).
-  void pluginDropped(const runner::PluginRunner& plugin) override;
+  // After a crash or a frame over the limit (the fade's line said so): the next plug-in (black
+  // when there is no other).
+  void currentDropped() override;
+
+  runner::PluginRunner* plugin() const { return fade_ ? fade_->current() : nullptr; }
+  // The shuffle's change, with a cross-fade, when it is due; and what the window shows follows
+  // the fade (the name of a plug-in fading in, the current index once it is shown alone).
+  void followShuffle(int64_t nowMs);
+  // The index in the scan of the plug-in file; -1 when it is not listed.
+  int indexOfFile(const std::string& file) const;
 
   bool open(int& status);
   void handleKey(SDL_Keycode key, int64_t pressedMs);
@@ -74,7 +85,7 @@ class ViewerWindow : private runner::PumpedWindow {
   // Starts plug-in `index` of the scan; when it fails, the next one in `direction` (+1, -1), so
   // that each failing plug-in is skipped with one line on stderr.
   void switchTo(int index, int direction, int64_t pressedMs = -1);
-  void freePlugin() { plugin_.reset(); }  // saves its settings
+  void freePlugin() { fade_.reset(); }  // saves the settings of the plug-ins shown
   // Starts plug-in `index` of the scan at the window's size; false with a one-line reason.
   bool startPlugin(int index, std::string& error);
   void reportSkipped(int index, const std::string& reason) const;
@@ -97,14 +108,17 @@ class ViewerWindow : private runner::PumpedWindow {
   std::unique_ptr<OverlaySink> overlay_;
   display::TickSchedule schedule_{0, TickMs};
   int64_t startMs_ = 0;
-  int64_t nextCycleMs_ = -1;
+  host::PluginShuffle shuffle_;
+  std::string changingTo_;                           // the file of the last change begun
+  const runner::PluginRunner* announced_ = nullptr;  // the plug-in fading in whose name is shown
   std::mt19937 random_{std::random_device{}()};
 
-  // The plug-ins in scan order, the one chosen (-1: none yet) and its runner (null: none
-  // runs). The plug-in is freed before the capture it reads and the player object it was handed.
+  // The plug-ins in scan order, the one chosen (-1: none yet) and the fade that runs it and the
+  // next one (null: none runs). The plug-ins are freed before the capture they read and the
+  // player object they were handed.
   std::vector<host::PluginEntry> plugins_;
   int current_ = -1;
-  std::unique_ptr<runner::PluginRunner> plugin_;
+  std::unique_ptr<runner::CrossFade> fade_;
   std::unique_ptr<desktop::LiveSongTitles> songs_;
   ViewerAudio audio_;
 

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -248,5 +249,145 @@ TEST_F(HackMode, AMissingOrVanishingWindowEndsWithOneLineAndStatusOne) {
   EXPECT_EQ(ended.output.substr(0, ended.output.find('\n') + 1), "ssKelvara: the window " + id + " is gone\n");
   EXPECT_EQ(countOf(ended.output, "ssKelvara"), 1u) << ended.output;
 }
+
+
+namespace shuffle {
+
+using namespace program_testing;
+
+constexpr uint32_t Red = 0xE01008, Blue = 0x2050F0;  // the solid plug-ins' colours
+enum class Seen { Black, Red, Blue, Mix };
+
+Seen classify(uint32_t pixel) {
+  pixel &= 0xFFFFFF;
+  if (pixel == 0) return Seen::Black;
+  if (pixel == Red) return Seen::Red;
+  if (pixel == Blue) return Seen::Blue;
+  return Seen::Mix;
+}
+
+std::string solidPlugin(const char* name) {
+  return std::string(SOLID_PLUGIN_DIR) + "/" + name + "/" + name + ".svp";
+}
+
+// The processes whose parent is `parent` (zombies included).
+int childrenOf(pid_t parent) {
+  int count = 0;
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    // A process may end between the listing and the read (ESRCH): it is not counted.
+    char buffer[512] = {};
+    FILE* statFile = std::fopen((entry.path() / "stat").c_str(), "r");
+    if (!statFile) continue;
+    const bool read = std::fgets(buffer, sizeof buffer, statFile) != nullptr;
+    std::fclose(statFile);
+    if (!read) continue;
+    const std::string stat = buffer;
+    const size_t close = stat.rfind(')');
+    int parentOf = 0;
+    if (close != std::string::npos && std::sscanf(stat.c_str() + close + 1, " %*c %d", &parentOf) == 1 &&
+        parentOf == parent)
+      ++count;
+  }
+  return count;
+}
+
+class HackShuffle : public HackMode {
+ protected:
+  // A program folder with these plug-in files only; returns the program.
+  std::string installWith(const std::vector<std::string>& plugins) {
+    const fs::path program = fs::path(home_.path()) / "program";
+    const fs::path folder = program / "Plugins" / "Sonique Plugins";
+    fs::create_directories(folder);
+    fs::copy_file(SSKELVARA_PATH, program / "ssKelvara", fs::copy_options::overwrite_existing);
+    for (const std::string& plugin : plugins)
+      fs::copy_file(plugin, folder / fs::path(plugin).filename(), fs::copy_options::overwrite_existing);
+    return (program / "ssKelvara").string();
+  }
+  Seen pixelAt(int x, int y) {
+    int width = 0, height = 0;
+    const std::vector<uint32_t> screen = view_->grabScreen(width, height);
+    if (x >= width || y >= height) return Seen::Black;
+    return classify(screen[size_t(y) * width + x]);
+  }
+};
+
+// Changes every second between two plug-ins of one colour each: the window shows the one, a mix
+// of both, then the other, again and again; the processes of the plug-ins left behind are ended
+// (never more than the current, the next and one being freed).
+TEST_F(HackShuffle, CycleChangesThroughAMixedPictureAndLeavesNoProcessBehind) {
+  const std::string program = installWith({solidPlugin("SolidRed"), solidPlugin("SolidBlue")});
+  TestWindow window(xvfb_->display(), 0, 0, 320, 240);
+  environment_["KELVARA_SAVER_STATISTICS"] = "1";
+  auto hack = std::make_unique<ChildProcess>(
+      std::vector<std::string>{program, "-window-id", hexId(window.id()), "--plugin", "SolidRed",
+                               "--cycle", "1"},
+      environment_);
+  constexpr int ChangesWanted = 12;
+  std::vector<Seen> pure;  // the solid pictures in the order seen, each once in a row
+  int mixesBetween = 0, mixesSeen = 0, mostChildren = 0;
+  const auto until = std::chrono::steady_clock::now() + 4 * WindowLimit;
+  while (static_cast<int>(pure.size()) <= ChangesWanted && std::chrono::steady_clock::now() < until &&
+         hack->running()) {
+    const Seen seen = pixelAt(160, 120);
+    if (seen == Seen::Mix) ++mixesSeen;
+    if ((seen == Seen::Red || seen == Seen::Blue) && (pure.empty() || pure.back() != seen)) {
+      if (!pure.empty() && mixesSeen > 0) ++mixesBetween;
+      pure.push_back(seen);
+      mixesSeen = 0;
+    }
+    mostChildren = std::max(mostChildren, childrenOf(hack->pid()));
+    std::this_thread::sleep_for(20ms);
+  }
+  ASSERT_GT(pure.size(), static_cast<size_t>(ChangesWanted)) << hack->wait(1ms).output;
+  EXPECT_EQ(pure.front(), Seen::Red) << "the plug-in named first";
+  // The screen is grabbed every few tens of ms and a fade lasts two seconds: every change shows
+  // mixes (allow one change whose mixes a slow grab missed).
+  EXPECT_GE(mixesBetween, ChangesWanted - 1);
+  EXPECT_LE(mostChildren, 3) << "the current plug-in, the next and one being freed at most";
+  const ProgramResult ended = terminate(*hack);
+  ASSERT_TRUE(ended.finished);
+  EXPECT_EQ(ended.status, 0) << ended.output;  // a sanitizer build's leak check included
+  EXPECT_EQ(ended.output.find("cannot change"), std::string::npos) << ended.output;
+}
+
+// The next plug-in crashes while it loads: each try costs one line, and the current one stays.
+TEST_F(HackShuffle, APluginThatCrashesAtItsStartIsSkippedWithOneLine) {
+  const std::string program =
+      installWith({solidPlugin("SolidRed"), std::string(FAULTY_PLUGIN_DIR) + "/CrashInQuery.svp"});
+  TestWindow window(xvfb_->display(), 0, 0, 320, 240);
+  auto hack = std::make_unique<ChildProcess>(
+      std::vector<std::string>{program, "-window-id", hexId(window.id()), "--plugin", "SolidRed",
+                               "--cycle", "0.5"},
+      environment_);
+  const auto shown = std::chrono::steady_clock::now() + WindowLimit;
+  while (pixelAt(160, 120) != Seen::Red && std::chrono::steady_clock::now() < shown)
+    std::this_thread::sleep_for(50ms);
+  ASSERT_EQ(pixelAt(160, 120), Seen::Red) << hack->wait(1ms).output;
+  // Several periods (and tries) long, the picture stays the current plug-in's.
+  int notRed = 0;
+  for (const auto watched = std::chrono::steady_clock::now() + 4s;
+       std::chrono::steady_clock::now() < watched;) {
+    if (pixelAt(160, 120) != Seen::Red) ++notRed;
+    std::this_thread::sleep_for(50ms);
+  }
+  EXPECT_EQ(notRed, 0);
+  const ProgramResult ended = terminate(*hack);
+  ASSERT_TRUE(ended.finished);
+  EXPECT_EQ(ended.status, 0) << ended.output;
+  std::vector<std::string> lines;
+  std::istringstream text(ended.output);
+  for (std::string line; std::getline(text, line);)
+    if (line.rfind("ssKelvara", 0) == 0) lines.push_back(line);
+  ASSERT_FALSE(lines.empty()) << ended.output;
+  for (const std::string& line : lines) {
+    EXPECT_EQ(line.rfind("ssKelvara: cannot change to \"", 0), 0u) << line;
+    EXPECT_NE(line.find("CrashInQuery.svp"), std::string::npos) << line;
+    EXPECT_NE(line.find("\"SolidRed\" stays"), std::string::npos) << line;
+  }
+}
+
+}  // namespace shuffle
 
 }  // namespace

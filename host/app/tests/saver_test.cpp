@@ -538,4 +538,42 @@ TEST_F(Saver, APluginThatCrashesLeavesABlackSaverThatEndsOnAKey) {
   EXPECT_NE(ended.output.find("goes on black"), std::string::npos) << ended.output;
 }
 
+// The shuffle on, every minute: a key during the cross-fade (two plug-ins drawing, the screen a
+// mix of their colours) ends the saver as quickly as at any other time.
+TEST_F(Saver, AKeyEndsTheSaverDuringAChangeOfPlugin) {
+  const auto solid = [](const char* name) {
+    return std::string(SOLID_PLUGIN_DIR) + "/" + name + "/" + name + ".svp";
+  };
+  const fs::path program = programWithPlugins(home_.path(), {solid("SolidRed"), solid("SolidBlue")});
+  const fs::path file = program.parent_path() / "Plugins/Sonique Plugins/SolidRed.svp";
+  writeSettings("ActivePlugin=SolidRed\nActivePluginFile=" + file.string() +
+                "\nChange plugin=1\nChange every minutes=1\n");
+  movePointer(10, 10);
+  auto saver = std::make_unique<ChildProcess>(std::vector<std::string>{program.string(), "/s"},
+                                              environment_);
+  const auto window = view_->waitForWindow("FormMain", WindowLimit);
+  ASSERT_TRUE(window) << saver->wait(1ms).output;
+  constexpr uint32_t Red = 0xE01008, Blue = 0x2050F0;
+  const auto centre = [&] {
+    int width = 0, height = 0;
+    const std::vector<uint32_t> screen = view_->grabScreen(width, height);
+    return screen.empty() ? 0u : screen[size_t(height / 2) * width + width / 2] & 0xFFFFFF;
+  };
+  bool red = false, mixed = false;
+  for (const auto until = std::chrono::steady_clock::now() + 3 * WindowLimit;
+       !mixed && std::chrono::steady_clock::now() < until && saver->running();) {
+    const uint32_t pixel = centre();
+    red = red || pixel == Red;
+    mixed = red && pixel != Red && pixel != Blue && pixel != 0;
+    if (!mixed) std::this_thread::sleep_for(50ms);
+  }
+  ASSERT_TRUE(mixed) << "no cross-fade seen after a minute: " << saver->wait(1ms).output;
+  view_->pressKey(0);
+  const auto took = view_->waitForWindowGone(*window, QuickExit);
+  const ProgramResult ended = saver->wait(QuickExit);
+  ASSERT_TRUE(ended.finished);
+  EXPECT_EQ(ended.status, 0) << ended.output;
+  EXPECT_LT(took, 2s) << took.count() << " ms";
+}
+
 }  // namespace

@@ -181,6 +181,42 @@ TEST_F(OpenAudio, NoServerOrNoSourceClosesBothAgain) {
   }
 }
 
+// --cycle SECONDS: hack mode's period of changes, 0 for none; a bad number is one line.
+TEST(Startup, HackModeCycle) {
+  struct Case {
+    std::vector<const char*> arguments;
+    std::optional<double> seconds;
+    bool error;
+  };
+  const Case cases[] = {
+      {{"-root"}, std::nullopt, false},
+      {{"-root", "--cycle", "30"}, 30, false},
+      {{"-cycle", "2.5", "-root"}, 2.5, false},
+      {{"-root", "--cycle", "0"}, 0, false},
+      {{"-root", "--cycle", "86400"}, 86400, false},
+      {{"-root", "--cycle", "86401"}, std::nullopt, true},
+      {{"-root", "--cycle", "-1"}, std::nullopt, true},
+      {{"-root", "--cycle", "nan"}, std::nullopt, true},
+      {{"-root", "--cycle", "5s"}, std::nullopt, true},
+      {{"-root", "--cycle"}, std::nullopt, true},
+      {{"--cycle", "5"}, 5, true},  // hack mode without a window
+  };
+  for (const Case& c : cases) {
+    std::vector<const char*> argv = {"ssKelvara"};
+    argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+    std::string shown;
+    for (const char* argument : c.arguments) shown += std::string(" '") + argument + "'";
+    const host::CommandLine line =
+        host::parseCommandLine(static_cast<int>(argv.size()), argv.data(), nullptr);
+    EXPECT_EQ(line.mode, ProgramMode::Hack) << shown;
+    EXPECT_EQ(!line.error.empty(), c.error) << shown << ": " << line.error;
+    EXPECT_EQ(line.error.find('\n'), std::string::npos) << shown;
+    if (!c.error) {
+      EXPECT_EQ(line.hack.cycleSeconds, c.seconds) << shown;
+    }
+  }
+}
+
 TEST(ScreenLayout, SaverMonitorAndCovers) {
   struct Case {
     int displayNumber;

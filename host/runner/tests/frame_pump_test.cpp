@@ -86,7 +86,7 @@ class ScriptedPlugin final : public runner::PluginRunner {
 
 // Asks for a frame at each tick, as the saver and the viewer do; frees a dropped plug-in and
 // goes on without one. Ends after `ticksWanted` ticks or `eventsWanted` events.
-class RecordingWindow final : public runner::PumpedWindow {
+class RecordingWindow final : public runner::PluginWindow {
  public:
   RecordingWindow(Fault fault, bool neverDraws, int ticksWanted, int eventsWanted)
       : plugin_(std::make_unique<ScriptedPlugin>(log, fault, neverDraws)),

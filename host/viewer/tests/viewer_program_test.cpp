@@ -396,4 +396,45 @@ TEST_F(ViewerProgram, NamesThatDoNotExistEndWithAClearMessage) {
   }
 }
 
+// --cycle changes with a cross-fade: between the one colour and the other the window shows mixes
+// of both, and no black picture (a cut would show the new plug-in's first frames on black).
+TEST_F(ViewerProgram, CycleChangesThroughMixedPicturesWithoutBlack) {
+  const auto solid = [](const char* name) {
+    return std::string(SOLID_PLUGIN_DIR) + "/" + name + "/" + name + ".svp";
+  };
+  const std::string program =
+      programWith({{solid("SolidRed"), "SolidRed.svp"}, {solid("SolidBlue"), "SolidBlue.svp"}});
+  auto viewer = start({"--plugin", "SolidRed", "--audio", music_, "--size", "320x240", "--cycle", "1"},
+                      program);
+  const auto window = windowOf(*viewer);
+  ASSERT_TRUE(window) << viewer->wait(1ms).output;
+  constexpr uint32_t Red = 0xE01008, Blue = 0x2050F0;
+  // A corner: the plug-in's name shows in the middle after each change.
+  const auto corner = [&] {
+    WindowGeometry geometry;
+    const std::vector<uint32_t> pixels = grabWindow(*window, geometry);
+    return pixels.empty() ? 0u : pixels[static_cast<size_t>(4) * geometry.width + 4] & 0xFFFFFF;
+  };
+  bool red = false, mixed = false, blue = false, blackAfterRed = false;
+  for (const auto until = std::chrono::steady_clock::now() + 2 * WindowLimit;
+       !blue && std::chrono::steady_clock::now() < until && viewer->running();) {
+    const uint32_t pixel = corner();
+    red = red || pixel == Red;
+    if (red) {
+      blackAfterRed = blackAfterRed || pixel == 0;
+      mixed = mixed || (pixel != Red && pixel != Blue && pixel != 0);
+      blue = pixel == Blue;
+    }
+    std::this_thread::sleep_for(20ms);
+  }
+  EXPECT_TRUE(red && blue) << viewer->wait(1ms).output;
+  EXPECT_TRUE(mixed) << "the change was a cut";
+  EXPECT_FALSE(blackAfterRed);
+  press(*window, "Escape");
+  const ProgramResult ended = viewer->wait(QuickExit);
+  ASSERT_TRUE(ended.finished);
+  EXPECT_EQ(ended.status, 0) << ended.output;
+  EXPECT_NE(ended.output.find("kelvara: SolidRed\nkelvara: SolidBlue\n"), std::string::npos) << ended.output;
+}
+
 }  // namespace
