@@ -227,7 +227,7 @@ bool renderOfflineCycling(const RenderJob& job, const Cycle& cycle, const FrameC
       }
       if (!fade.current() && shown.size() == 1) {
         // The first plug-in, before any change: the job ends as renderOffline's does.
-        const std::string prefix = "\"" + shownName + "\" ";
+        const std::string prefix = "plug-in \"" + shownName + "\" ";
         error = lines.empty() ? "stopped drawing" : lines.back();
         if (error.rfind(prefix, 0) == 0) error.erase(0, prefix.size());
         error += whenDropped(frame);
@@ -235,7 +235,7 @@ bool renderOfflineCycling(const RenderJob& job, const Cycle& cycle, const FrameC
       }
       if (!fade.current()) {
         // Without a plug-in, one in its place at once (each of the others tried at most once).
-        if (lines.empty()) lines.push_back("\"" + shownName + "\" stopped drawing");
+        if (lines.empty()) lines.push_back("plug-in \"" + shownName + "\" stopped drawing");
         const size_t dropLine = lines.size() - 1;
         lines[dropLine] += ", at " + secondsText(seconds);
         while (!fade.current() && replacements < cycle.plugins.size()) {
