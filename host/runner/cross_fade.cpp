@@ -285,6 +285,8 @@ void CrossFade::requestFrames(uint32_t channel, int64_t nowMs) {
     side->runner->requestFrame(channel);
     side->awaited = !wasDrawing && side->runner->drawing();
   }
+  // A plug-in that could not take the request (its process gone) is seen in this tick.
+  handleDrops();
 }
 
 bool CrossFade::drawing() const {

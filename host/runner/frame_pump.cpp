@@ -10,11 +10,6 @@ namespace {
 
 int64_t nowMs() { return static_cast<int64_t>(SDL_GetTicks64()); }
 
-void handOverDroppedPlugin(PluginWindow& window) {
-  const PluginRunner* plugin = window.plugin();
-  if (plugin && !plugin->running()) window.pluginDropped(*plugin);
-}
-
 }  // namespace
 
 void runFramePump(PumpedWindow& window) {
@@ -49,27 +44,6 @@ void runFramePump(PumpedWindow& window) {
   }
 }
 
-void PluginWindow::afterTick() { handOverDroppedPlugin(*this); }
-
-bool PluginWindow::drawing() {
-  const PluginRunner* running = plugin();
-  return running && running->drawing();
-}
-
-// Waits up to waitMs for the frame being drawn and shows it.
-void PluginWindow::collectFrames(int waitMs) {
-  PluginRunner* running = plugin();
-  if (!running) return;
-  bool shown = false;
-  try {
-    shown = running->collectFrame(frameSink(), waitMs);
-  } catch (const std::bad_alloc&) {
-    // No memory to show the frame: it is left out; a plug-in that stopped is handed over below.
-  }
-  if (shown) frameShown(*running);
-  handOverDroppedPlugin(*this);
-}
-
 void FadeWindow::afterTick() {
   if (CrossFade* frames = fade(); frames && frames->takeCurrentDropped()) currentDropped();
 }
@@ -92,19 +66,11 @@ void FadeWindow::collectFrames(int waitMs) {
   if (frames->takeCurrentDropped()) currentDropped();
 }
 
-void requestFrame(PluginRunner& plugin, uint32_t channel) {
-  try {
-    plugin.requestFrame(channel);
-  } catch (const std::bad_alloc&) {
-    // No memory for the frame's audio data: the frame is left out; the next tick tries again.
-  }
-}
-
 void requestFrames(CrossFade& fade, uint32_t channel, int64_t nowMs) {
   try {
     fade.requestFrames(channel, nowMs);
   } catch (const std::bad_alloc&) {
-    // As for one plug-in: the frame is left out; the next tick tries again.
+    // No memory for the frame's audio data: the frame is left out; the next tick tries again.
   }
 }
 

@@ -48,29 +48,9 @@ class PumpedWindow {
   ~PumpedWindow() = default;
 };
 
-// A window whose frames one plug-in draws.
-class PluginWindow : public PumpedWindow {
- public:
-  // The plug-in drawing the window's frames (null: none) and where they are shown.
-  virtual PluginRunner* plugin() = 0;
-  virtual engine::PixelSink* frameSink() = 0;
-  // The plug-in's frame has just been shown on the sink.
-  virtual void frameShown(const PluginRunner& /*plugin*/) {}
-  // `plugin` has been dropped (dropReason says why): the window says so and frees it, or
-  // replaces it.
-  virtual void pluginDropped(const PluginRunner& plugin) = 0;
-
-  void afterTick() final;
-  bool drawing() final;
-  void collectFrames(int waitMs) final;
-
- protected:
-  ~PluginWindow() = default;
-};
-
 // A window whose frames come from a cross-fade (cross_fade.h): one plug-in at a time, two while
 // it changes from one to the next. Outside a change the plug-in's frame goes straight to the
-// sink, as a PluginWindow's does.
+// sink.
 class FadeWindow : public PumpedWindow {
  public:
   // The fade (null: none yet) and where its pictures are shown.
@@ -94,10 +74,8 @@ class FadeWindow : public PumpedWindow {
 // Runs rounds until window.finished().
 void runFramePump(PumpedWindow& window);
 
-// plugin.requestFrame for a tick: without memory for the frame's audio data the frame is left
-// out and the next tick tries again.
-void requestFrame(PluginRunner& plugin, uint32_t channel);
-// The same for the plug-ins of a fade, at nowMs (SDL_GetTicks64).
+// fade.requestFrames for a tick at nowMs (SDL_GetTicks64): without memory for the frame's audio
+// data the frame is left out and the next tick tries again.
 void requestFrames(CrossFade& fade, uint32_t channel, int64_t nowMs);
 
 // This process's processor time so far, user and system, all threads, in ms.

@@ -84,15 +84,19 @@ class ScriptedPlugin final : public runner::PluginRunner {
   int frame_ = 0, waits_ = 0;
 };
 
-// Asks for a frame at each tick, as the saver and the viewer do; frees a dropped plug-in and
-// goes on without one. Ends after `ticksWanted` ticks or `eventsWanted` events.
-class RecordingWindow final : public runner::PluginWindow {
+// Asks for a frame at each tick, as the saver and the viewer do, from a cross-fade that holds the
+// scripted plug-in; goes on without one once it is dropped. Ends after `ticksWanted` ticks or
+// `eventsWanted` events.
+class RecordingWindow final : public runner::FadeWindow {
  public:
   RecordingWindow(Fault fault, bool neverDraws, int ticksWanted, int eventsWanted)
-      : plugin_(std::make_unique<ScriptedPlugin>(log, fault, neverDraws)),
+      : fade_(runner::Placement::ThisProcess, 1, 1,
+              [this](const std::string& line) { lines.push_back(line); }),
         schedule_(static_cast<int64_t>(SDL_GetTicks64()), 33),
         ticksWanted_(ticksWanted),
-        eventsWanted_(eventsWanted) {}
+        eventsWanted_(eventsWanted) {
+    fade_.adopt(std::make_unique<ScriptedPlugin>(log, fault, neverDraws), "scripted.svp");
+  }
 
   bool finished() const override { return ticks >= ticksWanted_ || events >= eventsWanted_; }
   void handleEvent(const SDL_Event&) override {
@@ -100,25 +104,22 @@ class RecordingWindow final : public runner::PluginWindow {
     log.push_back({'E'});
   }
   display::TickSchedule* tickSchedule() override { return &schedule_; }
-  void tick(int64_t) override {
+  void tick(int64_t nowMs) override {
     ++ticks;
     log.push_back({'T'});
-    if (plugin_) runner::requestFrame(*plugin_, 0);
+    runner::requestFrames(fade_, 0, nowMs);
   }
-  runner::PluginRunner* plugin() override { return plugin_.get(); }
+  runner::CrossFade* fade() override { return &fade_; }
   engine::PixelSink* frameSink() override { return nullptr; }
   void frameShown(const runner::PluginRunner&) override { ++shown; }
-  void pluginDropped(const runner::PluginRunner& plugin) override {
-    dropReasons.push_back(plugin.dropReason());
-    plugin_.reset();
-  }
+  void currentDropped() override { ++drops; }
 
   std::vector<Step> log;
-  int ticks = 0, events = 0, shown = 0;
-  std::vector<std::string> dropReasons;
+  int ticks = 0, events = 0, shown = 0, drops = 0;
+  std::vector<std::string> lines;  // the fade's
 
  private:
-  std::unique_ptr<ScriptedPlugin> plugin_;
+  runner::CrossFade fade_;
   display::TickSchedule schedule_;
   int ticksWanted_, eventsWanted_;
 };
@@ -150,10 +151,11 @@ TEST_F(FramePump, AFaultWhileDrawingCostsItsFrameOrThePluginAndTheLoopGoesOn) {
     runner::runFramePump(window);
     EXPECT_EQ(window.ticks, Ticks) << c.name;
     EXPECT_EQ(window.shown, c.framesShown) << c.name;
-    ASSERT_EQ(window.dropReasons.size(), static_cast<size_t>(c.drops)) << c.name;
+    EXPECT_EQ(window.drops, c.drops) << c.name;
+    ASSERT_EQ(window.lines.size(), static_cast<size_t>(c.drops)) << c.name;
     if (c.drops) {
-      EXPECT_EQ(window.dropReasons[0], "crashed") << c.name;
-      EXPECT_EQ(window.plugin(), nullptr) << c.name;
+      EXPECT_EQ(window.lines[0], "plug-in \"Scripted\" crashed") << c.name;
+      EXPECT_EQ(window.fade()->current(), nullptr) << c.name;
     }
   }
 }
