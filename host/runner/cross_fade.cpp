@@ -279,14 +279,27 @@ void CrossFade::requestFrames(uint32_t channel, int64_t nowMs) {
   }
   mixShownThisTick_ = false;
   firstPictureMs_ = -1;
+  channel_ = channel;
+  nextAfterCurrent_ = false;
   for (Side* side : {&current_, &next_}) {
     if (!side->runner) continue;
-    const bool wasDrawing = side->runner->drawing();
-    side->runner->requestFrame(channel);
-    side->awaited = !wasDrawing && side->runner->drawing();
+    // While the next plug-in warms up unseen, it draws once the current one's frame of the tick
+    // is in (collectFrames asks it then): its first frames, which build its tables, would
+    // otherwise share the processors with the frame the window waits for.
+    if (side == &next_ && !fading_ && current_.runner && current_.runner->drawing()) {
+      nextAfterCurrent_ = true;
+      continue;
+    }
+    askForFrame(*side);
   }
   // A plug-in that could not take the request (its process gone) is seen in this tick.
   handleDrops();
+}
+
+void CrossFade::askForFrame(Side& side) {
+  const bool wasDrawing = side.runner->drawing();
+  side.runner->requestFrame(channel_);
+  side.awaited = !wasDrawing && side.runner->drawing();
 }
 
 bool CrossFade::drawing() const {
@@ -321,6 +334,10 @@ bool CrossFade::collectFrames(engine::PixelSink* sink, int waitMs) {
     if (side == &current_) currentDrew = true;
     mixWaiting_ = true;
     if (firstPictureMs_ < 0) firstPictureMs_ = steadyMs();
+  }
+  if (nextAfterCurrent_ && next_.runner && !(current_.runner && current_.runner->drawing())) {
+    nextAfterCurrent_ = false;
+    askForFrame(next_);
   }
   bool shown = false;
   if (fading_) {

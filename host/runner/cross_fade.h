@@ -135,6 +135,7 @@ class CrossFade {
 
   std::unique_ptr<PluginRunner> startNow(const std::string& file, std::string& error) const;
   void takeStarted();
+  void askForFrame(Side& side);
   void handleDrops();
   void endFade();
   void retire(std::unique_ptr<PluginRunner> runner, std::vector<uint32_t> pixels = {},
@@ -160,6 +161,8 @@ class CrossFade {
   bool mixShownThisTick_ = false;  // one mix a tick: later pictures go into the next tick's
   int64_t firstPictureMs_ = -1;    // steady clock, the tick's first picture; -1: none yet
   int mixWaitMs_ = -1;
+  uint32_t channel_ = 0;           // of the last tick
+  bool nextAfterCurrent_ = false;  // the next plug-in is asked once the current one has drawn
   std::string afterDropWords_;
   bool currentDropped_ = false;
 };
