@@ -39,20 +39,13 @@ number=${3:-93}
 program=${KELVARA_SAVER_PROGRAM:-build/ssKelvara}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+. tools/measure-servers.sh
+start_measure_servers "$number" "$size"
 settings="$work/config/Vantrel/Kelvara/ssKelvara.ini"
 mkdir -p "$(dirname "$settings")"
-Xvfb ":$number" -screen 0 "${size}x24" -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb=$!
-eval "$(host/audio/testing/start-test-pulse.sh start "$work/pulse" $$)"
-export PULSE_SERVER PULSE_CLIENTCONFIG
-export DISPLAY=":$number" XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work" KELVARA_SAVER_STATISTICS=1
+export KELVARA_SAVER_STATISTICS=1
 sleep 1
 xdotool mousemove 100 100
-
-finish() {
-  kill $xvfb 2>/dev/null
-  host/audio/testing/start-test-pulse.sh stop "$work/pulse"
-}
 
 # One saver start until its first frame (at most 60 s); prints the milliseconds from program
 # start to the first frame and those of the start sequence, or "failed failed".
@@ -86,18 +79,15 @@ if [ "$mode" = start-up ]; then
     echo "settings $variant: start sequence, ms: $(cut -d' ' -f2 "$work/times" | tr '\n' ' ')" \
          "median $(cut -d' ' -f2 "$work/times" | grep -v failed | median)"
   done
-  finish
+  stop_measure_servers
   exit 0
 fi
 
 printf '[Settings]\nActivePlugin=%s\n' "$plugin" >"$settings"
-build/kelvara-render --plugin Grambel --out "$work/music.mp4" >/dev/null 2>&1
-ffmpeg -loglevel error -y -i "$work/music.mp4" -vn "$work/music.wav"
-(while true; do paplay "$work/music.wav"; done) &
-music=$!
+play_demo_music
 echo "screen $size, $plugin, $count s"
 # Processor time of the display server (clock ticks of user + system time).
-server_ticks() { awk '{ print $14 + $15 }' "/proc/$xvfb/stat"; }
+server_ticks() { awk '{ print $14 + $15 }' "/proc/$measure_xvfb/stat"; }
 server_before=$(server_ticks)
 "$program" /s 2>"$work/saver.log" &
 saver=$!
@@ -109,8 +99,7 @@ done
 xdotool key space
 wait $saver
 server_ms=$(( ($(server_ticks) - server_before) * 1000 / $(getconf CLK_TCK) ))
-pkill -P $music; kill $music 2>/dev/null
-finish
+stop_measure_servers
 cat "$work/saver.log"
 frames=$(sed -n 's/.*frames \([0-9]*\),.*/\1/p' "$work/saver.log")
 if [ -n "$frames" ] && [ "$frames" -gt 0 ]; then

@@ -158,14 +158,6 @@ std::vector<float> soundForVideo(const engine::ClipSource& audio, double start, 
   return sound;
 }
 
-// The plug-ins a cycle changes to: every file under the plug-in folders that the engine opens
-// (Winamp-kind files are not among them).
-std::vector<std::string> cyclePlugins() {
-  std::vector<std::string> files;
-  for (const host::PluginFile& file : tools::pluginFilesByName(tools::defaultPluginRoot()))
-    if (!file.folder->winampKind) files.push_back(file.path);
-  return files;
-}
 
 }  // namespace
 
@@ -242,7 +234,10 @@ int main(int argc, char** argv) {
   std::vector<tools::ShownPlugin> shown;
   bool ok;
   if (options.cycle > 0) {
-    tools::Cycle cycle{options.cycle, cyclePlugins(), options.seed, [](const std::string& line) {
+    // Changes among every plug-in the engine opens, in the tools' order of names.
+    std::vector<std::string> plugins =
+        host::enginePluginPaths(tools::pluginFilesByName(tools::defaultPluginRoot()));
+    tools::Cycle cycle{options.cycle, std::move(plugins), options.seed, [](const std::string& line) {
                          if (isatty(STDERR_FILENO)) std::fputs("\r\033[K", stderr);  // past the progress bar
                          std::fprintf(stderr, "%s: %s\n", Program, line.c_str());
                        }};

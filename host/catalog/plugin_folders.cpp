@@ -81,6 +81,13 @@ std::vector<PluginFile> listPluginFiles(const std::string& root) {
   return files;
 }
 
+std::vector<std::string> enginePluginPaths(const std::vector<PluginFile>& files) {
+  std::vector<std::string> paths;
+  for (const PluginFile& file : files)
+    if (!file.folder->winampKind) paths.push_back(file.path);
+  return paths;
+}
+
 void scanPluginFolders(const std::string& root,
                        const std::function<bool(const PluginEntry&)>& listed) {
   PluginScanCache cache;

@@ -55,6 +55,10 @@ struct PluginFile {
 // Loads nothing. A folder that cannot be read lists nothing.
 std::vector<PluginFile> listPluginFiles(const std::string& root);
 
+// The paths of `files` that the engine opens, in their order: Winamp-kind files are only
+// listed, never run (what a shuffle may change to).
+std::vector<std::string> enginePluginPaths(const std::vector<PluginFile>& files);
+
 // The scan: describes the files of listPluginFiles in order and hands every listed plug-in to
 // `listed`, which returns false to end the scan there. A file that cannot be described is left
 // out and the scan goes on. Reads and updates the scan cache.

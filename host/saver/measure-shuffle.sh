@@ -27,17 +27,11 @@ cycle=${2:-4}
 number=${3:-94}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/config"
-Xvfb ":$number" -screen 0 "${size}x24" -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb=$!
-eval "$(host/audio/testing/start-test-pulse.sh start "$work/pulse" $$)"
-export PULSE_SERVER PULSE_CLIENTCONFIG
-export DISPLAY=":$number" XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work" KELVARA_SAVER_STATISTICS=1
+. tools/measure-servers.sh
+start_measure_servers "$number" "$size"
+export KELVARA_SAVER_STATISTICS=1
 sleep 1
-build/kelvara-render --plugin Grambel --out "$work/music.mp4" >/dev/null 2>&1
-ffmpeg -loglevel error -y -i "$work/music.mp4" -vn "$work/music.wav"
-(while true; do paplay "$work/music.wav"; done) &
-music=$!
+play_demo_music
 echo "screen $size, a change every $cycle s, $seconds s${cores:+, on cores $cores}; load: $(cut -d' ' -f1-3 /proc/loadavg)"
 ${cores:+taskset -c "$cores"} build/ssKelvara -root --plugin Grambel --cycle "$cycle" 2>"$work/saver.log" &
 saver=$!
@@ -51,7 +45,5 @@ while [ $(($(date +%s) - start)) -lt "$seconds" ]; do
 done
 kill -TERM $saver
 wait $saver
-pkill -P $music; kill $music 2>/dev/null
-kill $xvfb 2>/dev/null
-host/audio/testing/start-test-pulse.sh stop "$work/pulse"
+stop_measure_servers
 cat "$work/saver.log"

@@ -21,10 +21,8 @@ PluginShuffle PluginShuffle::every(int64_t periodMs, const ShuffleSettings& sett
 
 std::optional<std::string> PluginShuffle::next(const std::string& currentFile) {
   // Listed anew at each change: plug-ins installed or removed meanwhile count.
-  std::vector<std::string> listed;
-  for (const PluginFile& file : listPluginFiles(root_))
-    if (!file.folder->winampKind) listed.push_back(file.path);  // the engine cannot open those
-  return runner::chooseNextPlugin(listed, ticked_, amongTicked_, currentFile,
+  return runner::chooseNextPlugin(enginePluginPaths(listPluginFiles(root_)), ticked_, amongTicked_,
+                                  currentFile,
                                   [this](size_t bound) {
                                     return std::uniform_int_distribution<size_t>(0, bound - 1)(random_);
                                   });

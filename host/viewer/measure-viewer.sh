@@ -21,15 +21,10 @@ plugin=${3:-Grambel}
 number=${4:-94}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-Xvfb ":$number" -screen 0 "${size}x24" -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb=$!
-eval "$(host/audio/testing/start-test-pulse.sh start "$work/pulse" $$)"
-export PULSE_SERVER PULSE_CLIENTCONFIG
-build/kelvara-render --plugin Grambel --out "$work/music.mp4" >/dev/null 2>&1
-ffmpeg -loglevel error -y -i "$work/music.mp4" -vn "$work/music.wav"
-export DISPLAY=":$number" XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work" KELVARA_VIEWER_STATISTICS=1
-(while true; do paplay "$work/music.wav"; done) &
-music=$!
+. tools/measure-servers.sh
+start_measure_servers "$number" "$size"
+export KELVARA_VIEWER_STATISTICS=1
+play_demo_music
 build/kelvara --plugin "$plugin" --size "$size" >"$work/viewer.out" 2>"$work/viewer.log" &
 viewer=$!
 sleep 3
@@ -42,6 +37,5 @@ done
 sleep 3
 xdotool key --window "$window" q 2>/dev/null
 wait $viewer
-pkill -P $music; kill $music $xvfb 2>/dev/null
-host/audio/testing/start-test-pulse.sh stop "$work/pulse"
+stop_measure_servers
 cat "$work/viewer.out" "$work/viewer.log"
