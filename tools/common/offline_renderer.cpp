@@ -62,21 +62,36 @@ int64_t nowMs() {
 // The engine's clock, its channel and the plug-ins' frame clock belong to the job while it runs.
 class VideoTime {
  public:
-  explicit VideoTime(engine::ClipSource* audio) {
+  explicit VideoTime(const RenderJob& job) : job_(job) {
     engine::setClock([this] { return static_cast<uint32_t>(std::llround(videoMs_)); });
-    engine::registerChannel(OfflineChannel, audio);
+    engine::registerChannel(OfflineChannel, job.audio);
   }
   ~VideoTime() {
     engine::registerChannel(OfflineChannel, nullptr);
     engine::setClock({});
     platform::clearFrameTime();
   }
-  void set(double videoMs) { videoMs_ = videoMs; }
+  // The plug-in's clocks read the frame time from its load on (its process starts with this
+  // one's clock): seeds taken in QueryModule, loadSettings or initialise are the same on every
+  // run. False with the reason when this program cannot give it.
+  static bool startFrameClock(std::string& error) {
+    if (platform::setFrameTime(0)) return true;
+    error = "this program cannot give plug-ins the video's time (its frame clock is not exported)";
+    return false;
+  }
+  // The video's time at `frame` (the start-up frames first) for the engine's clock, the audio
+  // and the plug-ins' frame clock.
+  void enterFrame(int frame) {
+    videoMs_ = std::max(0.0, job_.startMs + (frame - startUpFrames(job_)) * 1000.0 / job_.fps);
+    if (job_.audio) job_.audio->setTime(videoMs_);
+    platform::setFrameTime(platform::frameTimeOf(frame, job_.fps));
+  }
+  static int startUpFrames(const RenderJob& job) { return std::max(job.startUpFrames, 0); }
 
  private:
+  const RenderJob& job_;
   double videoMs_ = 0;
 };
-
 // Waits for the frame the plug-in is drawing; false when it was dropped or the program is
 // interrupted.
 bool collect(runner::PluginRunner& plugin, MemorySink* sink, std::string& error) {
@@ -93,47 +108,6 @@ bool collect(runner::PluginRunner& plugin, MemorySink* sink, std::string& error)
   return true;
 }
 
-}  // namespace
-
-bool renderOffline(const RenderJob& job, const FrameConsumer& consume, std::string& error,
-                   const FrameDrawn& drawn) {
-  // The plug-in's clocks read the frame time from its load on (its process starts with this
-  // one's clock): seeds taken in QueryModule, loadSettings or initialise are the same on every
-  // run.
-  if (!platform::setFrameTime(0)) {
-    error = "this program cannot give plug-ins the video's time (its frame clock is not exported)";
-    return false;
-  }
-  VideoTime time(job.audio);
-  std::unique_ptr<runner::PluginRunner> plugin =
-      runner::startPlugin(runner::Placement::OwnProcess, job.pluginPath, job.width, job.height, error);
-  if (!plugin) return false;
-  MemorySink sink;
-  const int startUp = std::max(job.startUpFrames, 0);
-  for (int frame = 0; frame < startUp + job.frames; ++frame) {
-    const double videoMs = std::max(0.0, job.startMs + (frame - startUp) * 1000.0 / job.fps);
-    time.set(videoMs);
-    if (job.audio) job.audio->setTime(videoMs);
-    platform::setFrameTime(platform::frameTimeOf(frame, job.fps));
-    plugin->requestFrame(OfflineChannel);
-    // Only a frame handed on is copied out of the plug-in's memory.
-    const bool handedOn = consume && frame >= startUp;
-    if (!collect(*plugin, handedOn ? &sink : nullptr, error)) {
-      // The first frame also loads the plug-in's settings and initialises it.
-      if (!plugin->running())
-        error += frame == 0 ? ", at its start or in its first frame"
-                            : ", after " + std::to_string(frame) + " frames";
-      return false;
-    }
-    if (handedOn && !consume(sink.frame(), sink.pitch(), frame - startUp, error))
-      return false;
-    if (drawn) drawn(frame + 1, plugin->lastPluginMs());
-  }
-  return true;
-}
-
-namespace {
-
 // What went wrong at `frame` of the plug-in's render, in renderOffline's words.
 std::string whenDropped(int frame) {
   return frame == 0 ? ", at its start or in its first frame" : ", after " + std::to_string(frame) + " frames";
@@ -147,15 +121,38 @@ std::string secondsText(double seconds) {
 
 }  // namespace
 
+bool renderOffline(const RenderJob& job, const FrameConsumer& consume, std::string& error,
+                   const FrameDrawn& drawn) {
+  if (!VideoTime::startFrameClock(error)) return false;
+  VideoTime time(job);
+  std::unique_ptr<runner::PluginRunner> plugin =
+      runner::startPlugin(runner::Placement::OwnProcess, job.pluginPath, job.width, job.height, error);
+  if (!plugin) return false;
+  MemorySink sink;
+  const int startUp = VideoTime::startUpFrames(job);
+  for (int frame = 0; frame < startUp + job.frames; ++frame) {
+    time.enterFrame(frame);
+    plugin->requestFrame(OfflineChannel);
+    // Only a frame handed on is read out of the plug-in's memory.
+    const bool handedOn = consume && frame >= startUp;
+    if (!collect(*plugin, handedOn ? &sink : nullptr, error)) {
+      // The first frame also loads the plug-in's settings and initialises it.
+      if (!plugin->running()) error += whenDropped(frame);
+      return false;
+    }
+    if (handedOn && !consume(sink.frame(), sink.pitch(), frame - startUp, error))
+      return false;
+    if (drawn) drawn(frame + 1, plugin->lastPluginMs());
+  }
+  return true;
+}
+
 bool renderOfflineCycling(const RenderJob& job, const Cycle& cycle, const FrameConsumer& consume,
                           std::vector<ShownPlugin>& shown, std::string& error,
                           const FrameDrawn& drawn) {
   shown.clear();
-  if (!platform::setFrameTime(0)) {
-    error = "this program cannot give plug-ins the video's time (its frame clock is not exported)";
-    return false;
-  }
-  VideoTime time(job.audio);
+  if (!VideoTime::startFrameClock(error)) return false;
+  VideoTime time(job);
   std::vector<std::string> lines;  // the cross-fade's, passed on after each frame
   runner::CrossFade fade(runner::Placement::OwnProcess, job.width, job.height,
                          [&lines](const std::string& line) { lines.push_back(line); });
@@ -190,7 +187,7 @@ bool renderOfflineCycling(const RenderJob& job, const Cycle& cycle, const FrameC
   };
 
   MemorySink sink;
-  const int startUp = std::max(job.startUpFrames, 0);
+  const int startUp = VideoTime::startUpFrames(job);
   // The k-th change falls on the first frame at or after k cycles from the first frame handed
   // on; in doubles, so that no length of cycle overflows, and at most one a frame.
   const double cycleFrames = std::max(1.0, cycle.seconds * job.fps);
@@ -198,10 +195,7 @@ bool renderOfflineCycling(const RenderJob& job, const Cycle& cycle, const FrameC
   const auto boundaryFrame = [&](double count) { return std::ceil(count * cycleFrames - 1e-9); };
   for (int frame = 0; frame < startUp + job.frames; ++frame) {
     const int index = frame - startUp;
-    const double videoMs = std::max(0.0, job.startMs + index * 1000.0 / job.fps);
-    time.set(videoMs);
-    if (job.audio) job.audio->setTime(videoMs);
-    platform::setFrameTime(platform::frameTimeOf(frame, job.fps));
+    time.enterFrame(frame);
     const double seconds = index / job.fps;
     if (index >= 0 && index >= boundaryFrame(boundary)) {
       ++boundary;
