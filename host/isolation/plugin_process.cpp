@@ -1,7 +1,6 @@
 #include "plugin_process.h"
 
 #include <sys/mman.h>
-#include <sys/shm.h>
 #include <sys/socket.h>
 
 #include <algorithm>
@@ -29,22 +28,6 @@ struct SharedState {
 };
 
 namespace {
-
-// The picture that the plug-in keeps between frames, in a System V segment that a display
-// server can attach and read by itself. It is marked for removal at once, so it goes with the
-// last process that has it attached, whatever ends them. Where the system has no such segment
-// for it (limits, no System V memory), in memory only the two processes share: shmid is -1.
-uint32_t* mapPicture(size_t bytes, int& shmid) {
-  shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
-  if (shmid >= 0) {
-    void* memory = shmat(shmid, nullptr, 0);
-    shmctl(shmid, IPC_RMID, nullptr);
-    if (memory != reinterpret_cast<void*>(-1)) return static_cast<uint32_t*>(memory);
-    shmid = -1;
-  }
-  void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
-  return memory == MAP_FAILED ? nullptr : static_cast<uint32_t*>(memory);
-}
 
 void copyText(char (&to)[engine::SongTitleQuery::MaxTextBytes + 1], const std::string& from) {
   const size_t length = std::min(from.size(), sizeof to - 1);
@@ -117,14 +100,15 @@ std::unique_ptr<PluginProcess> PluginProcess::start(const std::string& file, int
     return nullptr;
   }
   process->shared_ = new (memory) SharedState{};
-  process->pixels_ = mapPicture(process->pictureBytes(), process->pictureShmid_);
-  if (!process->pixels_) {
+  // The picture that the plug-in keeps between frames, where a display server can read it.
+  process->picture_ = SharedPictureMemory(process->width_, process->height_);
+  if (!process->picture_.pixels()) {
     error = std::string("no memory for the picture: ") + std::strerror(errno);
     return nullptr;
   }
 
   SharedState* shared = process->shared_;
-  uint32_t* pixels = process->pixels_;
+  uint32_t* pixels = process->picture_.pixels();
   const int w = process->width_, h = process->height_;
   const bool passSongs = engine::hostQuery() != nullptr;
   process->passSongTitle();
@@ -174,8 +158,6 @@ PluginProcess::~PluginProcess() {
     child_.reset();
   }
   if (shared_) munmap(shared_, sizeof(SharedState));
-  if (pixels_ && pictureShmid_ >= 0) shmdt(pixels_);
-  else if (pixels_) munmap(pixels_, pictureBytes());
 }
 
 void PluginProcess::drop(const std::string& reason) {
@@ -234,9 +216,8 @@ bool PluginProcess::collectFrame(engine::PixelSink* sink, int waitMs) {
       {
         // The plug-in's process fades the picture before its next render: shown as it is.
         const auto showing = std::chrono::steady_clock::now();
-        const engine::SharedPicture picture{pictureShmid_, pixels_, width_, height_, width_};
-        if (!sink || pictureShmid_ < 0 || !sink->showShared(picture))
-          engine::showPicture(pixels_, width_, width_, height_, false, sink);
+        if (!sink || picture_.shmid() < 0 || !sink->showShared(picture_.picture()))
+          engine::showPicture(picture_.pixels(), width_, width_, height_, false, sink);
         lastShowMs_ =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - showing).count();
       }

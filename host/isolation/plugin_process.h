@@ -24,6 +24,7 @@
 #include "engine/bass_sfx.h"
 #include "engine/frame_analyzer.h"
 #include "forked_child.h"
+#include "shared_picture_memory.h"
 
 namespace isolation {
 
@@ -76,12 +77,9 @@ class PluginProcess {
   void drop(const std::string& reason);
   void passSongTitle();
 
-  size_t pictureBytes() const { return static_cast<size_t>(width_) * height_ * sizeof(uint32_t); }
-
   std::unique_ptr<ForkedChild> child_;
   struct SharedState* shared_ = nullptr;
-  uint32_t* pixels_ = nullptr;  // in shared memory; pitch = width
-  int pictureShmid_ = -1;       // its System V segment, or -1 when it has none
+  SharedPictureMemory picture_;
   int width_ = 0, height_ = 0;
   std::string name_;
   uint32_t requiredData_ = 0;

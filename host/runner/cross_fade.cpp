@@ -73,25 +73,10 @@ class CrossFade::StartThread {
   std::thread thread_;  // last: it starts once the rest is ready
 };
 
-std::vector<uint32_t> CrossFade::KeptPicture::blank(int width, int height) {
-  return std::vector<uint32_t>(static_cast<size_t>(width) * height, 0);
-}
-
-void CrossFade::KeptPicture::adopt(std::vector<uint32_t> pixels, int width, int height) {
-  pixels_ = std::move(pixels);
-  width_ = width;
-  height_ = height;
-}
-
-std::vector<uint32_t> CrossFade::KeptPicture::release() {
-  width_ = height_ = 0;
-  return std::move(pixels_);
-}
-
 uint32_t* CrossFade::KeptPicture::beginFrame(int width, int height, int* pitch) {
-  if (width != width_ || height != height_) return nullptr;
-  *pitch = width_;
-  return pixels_.data();
+  if (!memory_.pixels() || width != memory_.width() || height != memory_.height()) return nullptr;
+  *pitch = memory_.width();
+  return memory_.pixels();
 }
 
 CrossFade::CrossFade(Placement placement, int width, int height, Report report)
@@ -140,6 +125,23 @@ void CrossFade::adopt(std::unique_ptr<PluginRunner> runner, const std::string& f
   if (current_.runner) current_.file = file;
 }
 
+CrossFade::Started CrossFade::startForChange(Placement placement, const std::string& file, int width,
+                                             int height) {
+  Started started{nullptr, file, {}, {}};
+  started.runner = startPlugin(placement, file, width, height, started.error);
+  if (!started.runner) return started;
+  started.pictures = {isolation::SharedPictureMemory(width, height),
+                      isolation::SharedPictureMemory(width, height),
+                      isolation::SharedPictureMemory(width, height)};
+  const ChangePictures& made = started.pictures;
+  if (!made.current.pixels() || !made.next.pixels() || !made.mixed.pixels()) {
+    started.error = "no memory for the pictures of the change";
+    started.runner.reset();
+    started.pictures = {};
+  }
+  return started;
+}
+
 bool CrossFade::change(const std::string& file) {
   if (changing()) return false;
   // As in start: a plug-in freed at the end of the last fade may be the one chosen now. Live,
@@ -148,26 +150,15 @@ bool CrossFade::change(const std::string& file) {
   if (placement_ == Placement::ThisProcess) {
     // The engine serves one thread: start it here and now.
     std::promise<Started> done;
-    Started started{nullptr, file, {}, {}, {}};
-    started.runner = startNow(file, started.error);
-    started.currentPixels = KeptPicture::blank(width_, height_);
-    started.nextPixels = KeptPicture::blank(width_, height_);
-    done.set_value(std::move(started));
+    done.set_value(startForChange(placement_, file, width_, height_));
     starting_ = done.get_future();
   } else {
     // Loading the library takes a fork and a few milliseconds, up to the load limit for a file
     // that hangs: the current plug-in's frames go on meanwhile.
     const int width = width_, height = height_;
     if (!startThread_) startThread_ = std::make_unique<StartThread>();
-    starting_ = startThread_->post([file, width, height] {
-      Started started{nullptr, file, {}, {}, {}};
-      started.runner = startPlugin(Placement::OwnProcess, file, width, height, started.error);
-      if (started.runner) {
-        started.currentPixels = KeptPicture::blank(width, height);
-        started.nextPixels = KeptPicture::blank(width, height);
-      }
-      return started;
-    });
+    starting_ = startThread_->post(
+        [file, width, height] { return startForChange(Placement::OwnProcess, file, width, height); });
   }
   takeStarted();
   return true;
@@ -192,9 +183,15 @@ void CrossFade::takeStarted() {
   side.runner = std::move(started.runner);
   side.file = std::move(started.file);
   if (&side == &next_) {
-    current_.picture.adopt(std::move(started.currentPixels), width_, height_);
-    next_.picture.adopt(std::move(started.nextPixels), width_, height_);
+    current_.picture.adopt(std::move(started.pictures.current));
+    next_.picture.adopt(std::move(started.pictures.next));
+    mixed_ = std::move(started.pictures.mixed);
+    sinkRefusedShared_ = false;  // a sink may refuse for a while (the viewer while it shows text)
   }
+}
+
+CrossFade::ChangePictures CrossFade::releasePictures() {
+  return {current_.picture.release(), next_.picture.release(), std::move(mixed_)};
 }
 
 std::string CrossFade::nameOf(const Side& side) const {
@@ -205,7 +202,7 @@ void CrossFade::handleDrops() {
   if (next_.runner && !next_.runner->running()) {
     report_("plug-in " + nameOf(next_) + " " + next_.runner->dropReason() + " while fading in; " +
             nameOf(current_) + " stays");
-    retire(std::move(next_.runner), next_.picture.release(), current_.picture.release());
+    retire(std::move(next_.runner), releasePictures());
     next_ = Side{};
     fading_ = mixWaiting_ = false;
     weight_ = 0;
@@ -227,25 +224,23 @@ void CrossFade::handleDrops() {
 
 // The next plug-in becomes the one shown, drawing straight to the sink from its next frame.
 void CrossFade::endFade() {
-  retire(std::move(current_.runner), current_.picture.release(), next_.picture.release());
+  retire(std::move(current_.runner), releasePictures());
   current_ = std::move(next_);
   next_ = Side{};
   current_.awaited = current_.runner && current_.runner->drawing();
   fading_ = mixWaiting_ = false;
 }
 
-void CrossFade::retire(std::unique_ptr<PluginRunner> runner, std::vector<uint32_t> pixels,
-                       std::vector<uint32_t> morePixels) {
-  if (placement_ == Placement::ThisProcess || (!runner && pixels.empty() && morePixels.empty()))
+void CrossFade::retire(std::unique_ptr<PluginRunner> runner, ChangePictures pictures) {
+  if (placement_ == Placement::ThisProcess || (!runner && !pictures.current.pixels() &&
+                                               !pictures.next.pixels() && !pictures.mixed.pixels()))
     return;  // freed here, on leaving
   // Saving settings and ending the process takes up to the runner's end limits, and giving back
   // the pictures' pages a millisecond or two: the new plug-in's frames go on meanwhile.
   retiring_.push_back(std::async(
-      std::launch::async,
-      [leaving = std::move(runner), memory = std::move(pixels), more = std::move(morePixels)]() mutable {
+      std::launch::async, [leaving = std::move(runner), memory = std::move(pictures)]() mutable {
         leaving.reset();
-        std::vector<uint32_t>().swap(memory);
-        std::vector<uint32_t>().swap(more);
+        memory = {};
       }));
 }
 
@@ -278,7 +273,8 @@ void CrossFade::requestFrames(uint32_t channel, int64_t nowMs) {
     }
   }
   mixShownThisTick_ = false;
-  firstPictureMs_ = -1;
+  tickMs_ = steadyMs();
+  pictureThisTick_ = false;
   channel_ = channel;
   nextAfterCurrent_ = false;
   for (Side* side : {&current_, &next_}) {
@@ -320,20 +316,20 @@ bool CrossFade::collectFrames(engine::PixelSink* sink, int waitMs) {
   const auto mixDue = [&] {
     return waitingForMix && mixWaiting_ &&
            ((!current_.awaited && !next_.awaited) ||
-            (mixWaitMs_ >= 0 && firstPictureMs_ >= 0 && steadyMs() - firstPictureMs_ >= mixWaitMs_));
+            (mixWaitMs_ >= 0 && pictureThisTick_ && steadyMs() - tickMs_ >= mixWaitMs_));
   };
   bool currentDrew = false;
   for (Side* side : {&current_, &next_}) {
     if (!side->runner || !side->runner->drawing()) continue;
-    if (waitingForMix && mixWaitMs_ >= 0 && firstPictureMs_ >= 0)
-      until = std::min(until, firstPictureMs_ + mixWaitMs_);
+    if (waitingForMix && mixWaitMs_ >= 0 && pictureThisTick_)
+      until = std::min(until, tickMs_ + mixWaitMs_);
     const int leftMs = static_cast<int>(std::max<int64_t>(until - steadyMs(), 0));
     if (!side->runner->collectFrame(&side->picture, leftMs)) continue;
     side->awaited = false;
     ++side->pictures;
     if (side == &current_) currentDrew = true;
     mixWaiting_ = true;
-    if (firstPictureMs_ < 0) firstPictureMs_ = steadyMs();
+    pictureThisTick_ = true;
   }
   if (nextAfterCurrent_ && next_.runner && !(current_.runner && current_.runner->drawing())) {
     nextAfterCurrent_ = false;
@@ -343,32 +339,37 @@ bool CrossFade::collectFrames(engine::PixelSink* sink, int waitMs) {
   if (fading_) {
     if (mixDue()) shown = showMix(sink);
   } else if (currentDrew) {
-    shown = showCurrentPicture(sink);
+    // The next one warms up unseen: the mix at weight 0 is the current one's picture, shown from
+    // the memory the fade will show, which the display server then has at hand already.
+    shown = showMix(sink);
   }
   handleDrops();
   return shown;
 }
 
-bool CrossFade::showCurrentPicture(engine::PixelSink* sink) const {
-  int pitch = 0;
-  uint32_t* to = sink ? sink->beginFrame(width_, height_, &pitch) : nullptr;
-  if (!to) return false;
-  for (int y = 0; y < height_; ++y)
-    std::memcpy(to + static_cast<ptrdiff_t>(y) * pitch,
-                current_.picture.pixels() + static_cast<ptrdiff_t>(y) * current_.picture.pitch(),
-                static_cast<size_t>(width_) * sizeof(uint32_t));
-  sink->endFrame();
-  return true;
+bool CrossFade::showShared(engine::PixelSink* sink, const isolation::SharedPictureMemory& picture) {
+  if (sinkRefusedShared_ || picture.shmid() < 0) return false;
+  if (sink->showShared(picture.picture())) return true;
+  sinkRefusedShared_ = true;
+  return false;
 }
 
+// The mix goes into memory the display server reads by itself where the sink can take that, and
+// straight into the sink's memory where it cannot.
 bool CrossFade::showMix(engine::PixelSink* sink) {
   mixWaiting_ = false;
   mixShownThisTick_ = true;
+  const uint32_t* from = current_.picture.memory().pixels();
+  const uint32_t* to = next_.picture.memory().pixels();
+  if (!sink || !from || !to) return false;
+  if (!sinkRefusedShared_ && mixed_.shmid() >= 0) {
+    mixPictures(from, width_, to, width_, mixed_.pixels(), width_, width_, height_, weight_);
+    if (showShared(sink, mixed_)) return true;
+  }
   int pitch = 0;
-  uint32_t* to = sink ? sink->beginFrame(width_, height_, &pitch) : nullptr;
-  if (!to) return false;
-  mixPictures(current_.picture.pixels(), current_.picture.pitch(), next_.picture.pixels(),
-              next_.picture.pitch(), to, pitch, width_, height_, weight_);
+  uint32_t* into = sink->beginFrame(width_, height_, &pitch);
+  if (!into) return false;
+  mixPictures(from, width_, to, width_, into, pitch, width_, height_, weight_);
   sink->endFrame();
   return true;
 }

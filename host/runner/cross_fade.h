@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "engine/bass_sfx.h"
+#include "shared_picture_memory.h"
 #include "plugin_runner.h"
 
 namespace runner {
@@ -42,6 +43,8 @@ class CrossFade {
   // Pictures the next plug-in draws, unseen, before the fade begins: many plug-ins start on a
   // black picture and need a frame or two for their first figure.
   static constexpr int FramesBeforeFade = 3;
+  // The mix's wait for a live window (setMixWaitMs): a few ms of a 33 ms tick.
+  static constexpr int LiveMixWaitMs = 6;
 
   using Report = std::function<void(const std::string& line)>;
 
@@ -78,10 +81,11 @@ class CrossFade {
   // Weight of the next plug-in's picture in the mixes of this tick (0..FullMixWeight).
   int weight() const { return weight_; }
 
-  // How long a live program lets the mix wait, in ms from the first plug-in's picture of a tick,
-  // for the other one's before it mixes that one's previous picture instead: a plug-in that is
-  // late for a frame (a busy machine, a slow frame) then does not hold back the window. -1, the
-  // default, waits for both: an offline program's pictures must not depend on timing.
+  // How long a live program lets the mix wait, in ms from the tick, for the second picture once
+  // the first is in: the mix then takes the late one's previous picture, so that a plug-in that is
+  // late for a frame (a busy machine, a slow frame) does not hold back the window, and the mix is
+  // shown at much the same time in every tick. -1, the default, waits for both: an offline
+  // program's pictures must not depend on timing.
   void setMixWaitMs(int ms) { mixWaitMs_ = ms; }
   // Words added to the line that reports a current plug-in dropped outside a change (what the
   // program does next: "; the saver goes on black").
@@ -96,27 +100,23 @@ class CrossFade {
   bool drawing() const;
   // Collects what has been drawn, waiting up to waitMs in all, and shows a picture on `sink`:
   // the current plug-in's own frame outside the fade; during the fade the mix, once each
-  // plug-in asked at this tick has drawn (or once it has waited setMixWaitMs), at most once a
+  // plug-in asked at this tick has drawn (or once setMixWaitMs has passed), at most once a
   // tick. True when a picture was shown.
   bool collectFrames(engine::PixelSink* sink, int waitMs);
 
  private:
-  // The last picture of one plug-in, as a sink that keeps it.
+  // The last picture of one plug-in, as a sink that keeps it, in memory a display server can
+  // read by itself.
   class KeptPicture final : public engine::PixelSink {
    public:
-    // Memory for width x height pixels, all black; made ready beside the plug-in's start, so
-    // that the first pictures do not wait for fresh pages.
-    static std::vector<uint32_t> blank(int width, int height);
-    void adopt(std::vector<uint32_t> pixels, int width, int height);
-    std::vector<uint32_t> release();
+    void adopt(isolation::SharedPictureMemory memory) { memory_ = std::move(memory); }
+    isolation::SharedPictureMemory release() { return std::move(memory_); }
     uint32_t* beginFrame(int width, int height, int* pitch) override;
     void endFrame() override {}
-    const uint32_t* pixels() const { return pixels_.data(); }
-    int pitch() const { return width_; }
+    const isolation::SharedPictureMemory& memory() const { return memory_; }
 
    private:
-    std::vector<uint32_t> pixels_;
-    int width_ = 0, height_ = 0;
+    isolation::SharedPictureMemory memory_;
   };
   struct Side {
     std::unique_ptr<PluginRunner> runner;
@@ -125,24 +125,32 @@ class CrossFade {
     bool awaited = false;  // asked at the last tick, its picture not collected yet
     int pictures = 0;      // drawn since it came here
   };
+  // The three pictures of a change: the two plug-ins' kept pictures and the mix shown.
+  struct ChangePictures {
+    isolation::SharedPictureMemory current, next, mixed;
+  };
   struct Started {
     std::unique_ptr<PluginRunner> runner;
     std::string file, error;
-    std::vector<uint32_t> currentPixels, nextPixels;  // for the two kept pictures
+    ChangePictures pictures;  // made ready beside the start, so that no picture waits for pages
   };
 
   class StartThread;
 
   std::unique_ptr<PluginRunner> startNow(const std::string& file, std::string& error) const;
+  static Started startForChange(Placement placement, const std::string& file, int width, int height);
   void takeStarted();
   void askForFrame(Side& side);
   void handleDrops();
   void endFade();
-  void retire(std::unique_ptr<PluginRunner> runner, std::vector<uint32_t> pixels = {},
-              std::vector<uint32_t> morePixels = {});
+  // Frees the runner and the pictures in the background (in this process: here and now).
+  void retire(std::unique_ptr<PluginRunner> runner, ChangePictures pictures = {});
+  ChangePictures releasePictures();
   void reapRetired(bool wait);
-  bool showCurrentPicture(engine::PixelSink* sink) const;
   bool showMix(engine::PixelSink* sink);
+  // Shows `picture` without a copy where the sink can; false when it cannot (it is then not asked
+  // again during this change).
+  bool showShared(engine::PixelSink* sink, const isolation::SharedPictureMemory& picture);
   std::string nameOf(const Side& side) const;
 
   Placement placement_;
@@ -152,6 +160,8 @@ class CrossFade {
   // thread ends (it dies with its parent), so the thread lives as long as anything it started.
   std::unique_ptr<StartThread> startThread_;
   Side current_, next_;
+  isolation::SharedPictureMemory mixed_;  // during a change: the mix, as shown
+  bool sinkRefusedShared_ = false;
   std::future<Started> starting_;
   std::vector<std::future<void>> retiring_;
   bool fading_ = false;
@@ -159,7 +169,8 @@ class CrossFade {
   int weight_ = 0;
   bool mixWaiting_ = false;       // a picture came in during the fade and is in no mix shown yet
   bool mixShownThisTick_ = false;  // one mix a tick: later pictures go into the next tick's
-  int64_t firstPictureMs_ = -1;    // steady clock, the tick's first picture; -1: none yet
+  int64_t tickMs_ = 0;              // steady clock, when this tick's frames were asked for
+  bool pictureThisTick_ = false;
   int mixWaitMs_ = -1;
   uint32_t channel_ = 0;           // of the last tick
   bool nextAfterCurrent_ = false;  // the next plug-in is asked once the current one has drawn

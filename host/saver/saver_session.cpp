@@ -83,7 +83,7 @@ void SaverSession::newFade(int width, int height) {
       runner::Placement::OwnProcess, width, height,
       [](const std::string& line) { std::fprintf(stderr, "ssKelvara: %s\n", line.c_str()); });
   // A plug-in late for a frame during a fade does not hold back the window's picture.
-  fade_->setMixWaitMs(10);
+  fade_->setMixWaitMs(runner::CrossFade::LiveMixWaitMs);
   fade_->setAfterDropWords(afterDropWords_);
 }
 

@@ -163,7 +163,7 @@ bool ViewerWindow::startPlugin(int index, std::string& error) {
       runner::Placement::OwnProcess, width_, height_,
       [](const std::string& line) { std::fprintf(stderr, "kelvara: %s\n", line.c_str()); });
   // A plug-in late for a frame during a fade does not hold back the window's picture.
-  fade_->setMixWaitMs(10);
+  fade_->setMixWaitMs(runner::CrossFade::LiveMixWaitMs);
   fade_->setAfterDropWords(pluginCount() > 1 ? "; showing the next one" : "; the window goes on black");
   announced_ = nullptr;
   if (!fade_->start(plugins_[index].fileName, error)) {

@@ -6,9 +6,11 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -41,7 +43,8 @@ uint32_t mixed(uint32_t from, uint32_t onto, int weight) {
   return to;
 }
 
-// The last frame shown, in rows wider than the picture as a window's are.
+// The last frame shown, in rows wider than the picture as a window's are. With takesShared it
+// takes pictures in shared memory as an X11 window does (and notes their segment).
 class WindowSink : public engine::PixelSink {
  public:
   static constexpr int Margin = 3;
@@ -50,9 +53,22 @@ class WindowSink : public engine::PixelSink {
     height_ = height;
     pixels_.assign(static_cast<size_t>(width + Margin) * height, 0xDEADBEEFu);
     *pitch = width + Margin;
+    sharedSegment = -1;
     return pixels_.data();
   }
   void endFrame() override { ++frames; }
+  bool showShared(const engine::SharedPicture& picture) override {
+    if (!takesShared || picture.shmid < 0) return false;
+    int pitch = 0;
+    uint32_t* to = beginFrame(picture.width, picture.height, &pitch);
+    for (int y = 0; y < picture.height; ++y)
+      std::copy_n(picture.pixels + y * picture.pitch, picture.width, to + y * pitch);
+    sharedSegment = picture.shmid;
+    ++frames;
+    return true;
+  }
+  bool takesShared = false;
+  int sharedSegment = -1;  // of the last frame; -1 when it came as a copy
   // True when every pixel of the last frame is `colour`.
   bool shows(uint32_t colour) const {
     if (frames == 0 || width_ != Width || height_ != Height) return false;
@@ -157,36 +173,48 @@ class CrossFadeTest : public ::testing::Test {
     return true;
   }
   // Ticks from `nowMs` on, 33 ms apart, until the fade has begun; the pictures on the way are
-  // the current plug-in's own. Returns the time of the fade's first tick.
-  int64_t tickUntilFading(CrossFade& fade, WindowSink& sink, int64_t nowMs, uint32_t currentColour) {
+  // the current plug-in's own. Returns the time of the fade's first tick. `segments` gets the
+  // shared segment of each picture on the way.
+  int64_t tickUntilFading(CrossFade& fade, WindowSink& sink, int64_t nowMs, uint32_t currentColour,
+                          std::set<int>* segments = nullptr) {
     for (int ticks = 0; ticks < 50 && !fade.fading(); ++ticks, nowMs += 33) {
       tick(fade, sink, nowMs);
       if (!fade.fading()) {
         EXPECT_TRUE(sink.shows(currentColour)) << std::hex << sink.first();
       }
+      if (segments) segments->insert(sink.sharedSegment);
     }
     EXPECT_TRUE(fade.fading());
     return nowMs - 33;
   }
 
-  void showsTheCurrentPictureThenTheMixThenTheNextOne(runner::Placement placement);
+  void showsTheCurrentPictureThenTheMixThenTheNextOne(runner::Placement placement, bool takesShared);
 
   fs::path saves_;
   WindowSink sink_;
   Lines lines_;
 };
 
-// In a process of its own each plug-in, or both in this one (what the benchmarks compare).
+// In a process of its own each plug-in, or both in this one (what the benchmarks compare); to a
+// window that takes pictures in shared memory (X11) and to one that takes only copies (Wayland).
 TEST_F(CrossFadeTest, ShowsTheCurrentPictureThenTheMixThenTheNextOne) {
   for (const auto placement : {runner::Placement::OwnProcess, runner::Placement::ThisProcess})
-    showsTheCurrentPictureThenTheMixThenTheNextOne(placement);
+    for (const bool takesShared : {true, false})
+      showsTheCurrentPictureThenTheMixThenTheNextOne(placement, takesShared);
 }
 
-void CrossFadeTest::showsTheCurrentPictureThenTheMixThenTheNextOne(runner::Placement placement) {
+void CrossFadeTest::showsTheCurrentPictureThenTheMixThenTheNextOne(runner::Placement placement,
+                                                                   bool takesShared) {
   SCOPED_TRACE(placement == runner::Placement::OwnProcess ? "own process" : "this process");
+  SCOPED_TRACE(takesShared ? "shared pictures" : "copies only");
   fs::remove(saves_);
   sink_ = WindowSink();
+  sink_.takesShared = takesShared;
   lines_.lines.clear();
+  // Every picture of a change comes from one segment, so that a display server attaches and
+  // first reads one new segment per change (each costs it milliseconds), and that while the
+  // next one warms up, not in the fade's first tick, where two plug-ins draw at once.
+  std::set<int> changeSegments;
   CrossFade fade(placement, Width, Height, lines_.report());
   std::string error;
   ASSERT_TRUE(fade.start(solid("SolidRed"), error)) << error;
@@ -197,7 +225,7 @@ void CrossFadeTest::showsTheCurrentPictureThenTheMixThenTheNextOne(runner::Place
   EXPECT_FALSE(fade.change(solid("SolidRed"))) << "one change at a time";
   ASSERT_TRUE(fade.waitForStart(LimitMs));
   ASSERT_TRUE(fade.next());
-  const int64_t fadeStart = tickUntilFading(fade, sink_, 33, Red);
+  const int64_t fadeStart = tickUntilFading(fade, sink_, 33, Red, &changeSegments);
   EXPECT_EQ(fade.weight(), 0);
   EXPECT_TRUE(sink_.shows(Red)) << "weight 0 is the old picture bit for bit";
 
@@ -210,6 +238,13 @@ void CrossFadeTest::showsTheCurrentPictureThenTheMixThenTheNextOne(runner::Place
     EXPECT_EQ(fade.weight(), step.weight) << step.atMs;
     EXPECT_TRUE(sink_.shows(mixed(Red, Blue, step.weight)))
         << step.atMs << " ms: " << std::hex << sink_.first();
+    changeSegments.insert(sink_.sharedSegment);
+  }
+  ASSERT_EQ(changeSegments.size(), 1u);
+  if (takesShared) {
+    EXPECT_GE(*changeSegments.begin(), 0) << "the change's pictures come without a copy";
+  } else {
+    EXPECT_EQ(*changeSegments.begin(), -1);
   }
   EXPECT_EQ(saved().find("SolidRed"), std::string::npos) << "the old one runs until the end";
 
@@ -330,7 +365,7 @@ TEST_F(CrossFadeTest, ALiveMixTakesTheLastPictureOfAPluginThatIsLate) {
     int mixWaitMs;
     bool mixWhileLate;
   };
-  for (const Case c : {Case{10, true}, Case{-1, false}}) {
+  for (const Case c : {Case{CrossFade::LiveMixWaitMs, true}, Case{-1, false}}) {
     CrossFade fade(runner::Placement::OwnProcess, Width, Height, lines_.report());
     fade.setMixWaitMs(c.mixWaitMs);
     std::string error;

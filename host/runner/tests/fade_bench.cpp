@@ -23,7 +23,6 @@ namespace {
 constexpr uint32_t Channel = 1;
 constexpr int64_t TickMs = 33;
 constexpr int64_t HoldMs = 2000;  // each plug-in alone between the fades
-constexpr int LiveMixWaitMs = 10;
 
 int64_t nowMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -108,7 +107,7 @@ int main(int argc, char** argv) {
 
   runner::CrossFade fade(runner::Placement::OwnProcess, width, height,
                          [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); });
-  fade.setMixWaitMs(LiveMixWaitMs);
+  fade.setMixWaitMs(runner::CrossFade::LiveMixWaitMs);
   std::string error;
   if (!fade.start(files[0], error)) {
     std::fprintf(stderr, "%s: %s\n", files[0].c_str(), error.c_str());
