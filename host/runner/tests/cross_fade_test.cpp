@@ -134,6 +134,14 @@ bool waitForChildren(int wanted) {
   return true;
 }
 
+// System V segments attached in this process (the plug-ins' and the changes' pictures).
+int sharedSegmentsAttached() {
+  std::ifstream maps("/proc/self/maps");
+  int count = 0;
+  for (std::string line; std::getline(maps, line);) count += line.find(" /SYSV") != std::string::npos;
+  return count;
+}
+
 int openDescriptors() {
   int count = 0;
   for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd")) ++count;
@@ -443,7 +451,7 @@ TEST_F(CrossFadeTest, AHundredChangesLeaveNothingBehind) {
   ASSERT_TRUE(fade.start(solid("SolidRed"), error)) << error;
   engine::PixelSink* noWindow = nullptr;
   int64_t nowMs = 0;
-  int descriptorsBefore = 0;
+  int descriptorsBefore = 0, segmentsBefore = 0;
   size_t heapBefore = 0;
   for (int change = 1; change <= 100; ++change) {
     ASSERT_TRUE(fade.change(solid(change % 2 ? "SolidBlue" : "SolidRed"))) << change;
@@ -457,6 +465,7 @@ TEST_F(CrossFadeTest, AHundredChangesLeaveNothingBehind) {
     if (change == 10) {
       ASSERT_TRUE(waitForChildren(1));
       descriptorsBefore = openDescriptors();
+      segmentsBefore = sharedSegmentsAttached();
       heapBefore = heapBytesInUse();
     }
   }
@@ -466,6 +475,11 @@ TEST_F(CrossFadeTest, AHundredChangesLeaveNothingBehind) {
   // The freed ones have gone; one more tick collects the threads that freed them.
   fade.requestFrames(0, nowMs);
   EXPECT_EQ(openDescriptors(), descriptorsBefore);
+  const auto until = Clock::now() + std::chrono::milliseconds(LimitMs);
+  while (sharedSegmentsAttached() != segmentsBefore && Clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_EQ(sharedSegmentsAttached(), segmentsBefore) << "pictures in shared memory left behind";
+  EXPECT_GE(segmentsBefore, 1) << "the current plug-in's picture";
   const size_t heapAfter = heapBytesInUse();
   EXPECT_LT(heapAfter, heapBefore + 2 * 1024 * 1024)
       << "heap grew from " << heapBefore << " to " << heapAfter << " bytes over 90 changes";
