@@ -5,8 +5,10 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
+#include <vector>
 
 namespace display {
 
@@ -17,10 +19,15 @@ struct X11SharedImages::Connection {
   Visual* visual = nullptr;
   int depth = 0;
   GC gc = nullptr;
+  // The segments attached, the one shown last at the back.
+  std::vector<std::unique_ptr<Attachment>> attachments;
+};
+
+struct X11SharedImages::Attachment {
   XShmSegmentInfo segment{};  // the image below points here
   XImage* image = nullptr;
   bool attached = false;
-  engine::SharedPicture shown;  // what the image and the segment are made for
+  engine::SharedPicture picture;  // what the image and the segment are made for
 };
 
 namespace {
@@ -105,8 +112,9 @@ bool X11SharedImages::followWindow() {
       info.info.x11.display != x.display)
     return false;
   if (info.info.x11.window == x.window) return true;
-  // SDL makes the window anew when it needs another visual (for the window's surface, say).
-  detach();
+  // SDL makes the window anew when it needs another visual (for the window's surface, say), and
+  // the images are made for the window's visual.
+  detachAll();
   if (x.gc) XFreeGC(x.display, x.gc);
   x.gc = nullptr;
   x.window = 0;
@@ -125,54 +133,74 @@ bool X11SharedImages::followWindow() {
 }
 
 X11SharedImages::~X11SharedImages() {
-  detach();
+  detachAll();
   if (x_->gc) XFreeGC(x_->display, x_->gc);
 }
 
-bool X11SharedImages::attach(const engine::SharedPicture& picture) {
+X11SharedImages::Attachment* X11SharedImages::attach(const engine::SharedPicture& picture) {
   Connection& x = *x_;
+  auto made = std::make_unique<Attachment>();
+  Attachment& attachment = *made;
   // An image as wide as the pitch, of which the picture's width is put.
-  x.image = XShmCreateImage(x.display, x.visual, x.depth, ZPixmap,
-                            reinterpret_cast<char*>(const_cast<uint32_t*>(picture.pixels)),
-                            &x.segment, picture.pitch, picture.height);
-  if (!x.image) return false;
+  attachment.image = XShmCreateImage(x.display, x.visual, x.depth, ZPixmap,
+                                     reinterpret_cast<char*>(const_cast<uint32_t*>(picture.pixels)),
+                                     &attachment.segment, picture.pitch, picture.height);
+  if (!attachment.image) return nullptr;
   const int nativeOrder = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
-  if (x.image->bits_per_pixel != 32 || x.image->byte_order != nativeOrder ||
-      x.image->bytes_per_line != picture.pitch * 4) {
-    detach();
-    return false;
+  if (attachment.image->bits_per_pixel != 32 || attachment.image->byte_order != nativeOrder ||
+      attachment.image->bytes_per_line != picture.pitch * 4) {
+    detach(attachment);
+    return nullptr;
   }
-  x.segment.shmid = picture.shmid;
-  x.segment.shmaddr = x.image->data;
-  x.segment.readOnly = True;
+  attachment.segment.shmid = picture.shmid;
+  attachment.segment.shmaddr = attachment.image->data;
+  attachment.segment.readOnly = True;
   bool failed = false;
   {
     ErrorTrap trap(x.display);
-    XShmAttach(x.display, &x.segment);
+    XShmAttach(x.display, &attachment.segment);
     XSync(x.display, False);
     failed = trap.failed();
   }
+  attachment.attached = !failed;
   if (failed) {
-    detach();
-    return false;
+    detach(attachment);
+    return nullptr;
   }
-  x.attached = true;
-  x.shown = picture;
-  return true;
+  attachment.picture = picture;
+  x.attachments.push_back(std::move(made));
+  // The oldest goes once more are attached than are kept.
+  if (x.attachments.size() > KeptAttachments) {
+    detach(*x.attachments.front());
+    x.attachments.erase(x.attachments.begin());
+  }
+  return x.attachments.back().get();
 }
 
-void X11SharedImages::detach() {
+void X11SharedImages::detach(Attachment& attachment) {
   Connection& x = *x_;
-  if (x.attached) {
+  if (attachment.attached) {
     ErrorTrap trap(x.display);  // the server may have dropped it already: nothing to do then
-    XShmDetach(x.display, &x.segment);
+    XShmDetach(x.display, &attachment.segment);
     XSync(x.display, False);
   }
-  if (x.image) XDestroyImage(x.image);  // frees the record only, not the picture
-  x.image = nullptr;
-  x.attached = false;
-  x.segment = {};
-  x.shown = {};
+  if (attachment.image) XDestroyImage(attachment.image);  // frees the record only, not the picture
+  attachment = Attachment{};
+}
+
+void X11SharedImages::detachAll() {
+  for (auto& attachment : x_->attachments) detach(*attachment);
+  x_->attachments.clear();
+}
+
+X11SharedImages::Attachment* X11SharedImages::attachmentFor(const engine::SharedPicture& picture) {
+  auto& attachments = x_->attachments;
+  for (auto it = attachments.begin(); it != attachments.end(); ++it) {
+    if (!samePicture((*it)->picture, picture)) continue;
+    std::rotate(it, it + 1, attachments.end());  // the one shown last goes to the back
+    return attachments.back().get();
+  }
+  return attach(picture);
 }
 
 bool X11SharedImages::show(const engine::SharedPicture& picture) {
@@ -185,25 +213,24 @@ bool X11SharedImages::show(const engine::SharedPicture& picture) {
     refused_ = true;
     return false;
   }
-  if (!x.attached || !samePicture(x.shown, picture)) {
-    detach();
-    if (!attach(picture)) {
-      refused_ = true;
-      return false;
-    }
+  Attachment* attachment = attachmentFor(picture);
+  if (!attachment) {
+    refused_ = true;
+    detachAll();
+    return false;
   }
   bool failed = false;
   {
     ErrorTrap trap(x.display);
-    XShmPutImage(x.display, x.window, x.gc, x.image, 0, 0, 0, 0, picture.width, picture.height,
-                 False);
+    XShmPutImage(x.display, x.window, x.gc, attachment->image, 0, 0, 0, 0, picture.width,
+                 picture.height, False);
     // Once the server has answered, it has read the picture: the memory may be written again.
     XSync(x.display, False);
     failed = trap.failed();
   }
   if (failed) {
     refused_ = true;
-    detach();
+    detachAll();
     return false;
   }
   return true;

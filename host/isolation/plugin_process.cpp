@@ -101,7 +101,7 @@ std::unique_ptr<PluginProcess> PluginProcess::start(const std::string& file, int
   }
   process->shared_ = new (memory) SharedState{};
   // The picture that the plug-in keeps between frames, where a display server can read it.
-  process->picture_ = SharedPictureMemory(process->width_, process->height_);
+  process->picture_ = SharedPictureMemory::reuseOrMake(process->width_, process->height_);
   if (!process->picture_.pixels()) {
     error = std::string("no memory for the picture: ") + std::strerror(errno);
     return nullptr;
@@ -157,6 +157,8 @@ PluginProcess::~PluginProcess() {
       child_->receive(&reply, sizeof reply, size, EndLimitMs);
     child_.reset();
   }
+  // Its process has ended: the picture can serve the next plug-in.
+  SharedPictureMemory::giveBack(std::move(picture_));
   if (shared_) munmap(shared_, sizeof(SharedState));
 }
 

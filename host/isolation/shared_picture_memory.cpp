@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <utility>
 
 namespace isolation {
@@ -28,6 +29,32 @@ SharedPictureMemory::SharedPictureMemory(int width, int height)
   }
   // Fresh pages read as zero (black) already; writing them takes each page now.
   std::memset(pixels_, 0, bytes());
+}
+
+namespace {
+
+std::mutex givenBackMutex;
+SharedPictureMemory givenBack;  // guarded by givenBackMutex
+
+}  // namespace
+
+SharedPictureMemory SharedPictureMemory::reuseOrMake(int width, int height) {
+  SharedPictureMemory reused;
+  {
+    std::lock_guard<std::mutex> lock(givenBackMutex);
+    if (givenBack.pixels() && givenBack.width() == std::max(width, 1) &&
+        givenBack.height() == std::max(height, 1))
+      reused = std::move(givenBack);
+  }
+  if (!reused.pixels()) return SharedPictureMemory(width, height);
+  std::memset(reused.pixels_, 0, reused.bytes());
+  return reused;
+}
+
+void SharedPictureMemory::giveBack(SharedPictureMemory memory) {
+  if (!memory.pixels()) return;
+  std::lock_guard<std::mutex> lock(givenBackMutex);
+  std::swap(givenBack, memory);  // the one kept before goes when `memory` does, after the lock
 }
 
 SharedPictureMemory::~SharedPictureMemory() { release(); }

@@ -26,6 +26,14 @@ class SharedPictureMemory {
   SharedPictureMemory(const SharedPictureMemory&) = delete;
   SharedPictureMemory& operator=(const SharedPictureMemory&) = delete;
 
+  // A black width x height picture in the memory given back last when it has that size, made
+  // anew otherwise. Plug-ins come and go (a shuffle's changes) while a display server keeps the
+  // segments it has shown attached: a segment it has read before costs it no fresh mapping.
+  static SharedPictureMemory reuseOrMake(int width, int height);
+  // Keeps `memory` for reuseOrMake; no process may draw into it any more. One picture is kept
+  // (the one given back last). From any thread.
+  static void giveBack(SharedPictureMemory memory);
+
   uint32_t* pixels() const { return pixels_; }
   int shmid() const { return shmid_; }
   int width() const { return width_; }

@@ -126,15 +126,15 @@ void CrossFade::adopt(std::unique_ptr<PluginRunner> runner, const std::string& f
 }
 
 CrossFade::Started CrossFade::startForChange(Placement placement, const std::string& file, int width,
-                                             int height) {
+                                             int height, bool withMix) {
   Started started{nullptr, file, {}, {}};
   started.runner = startPlugin(placement, file, width, height, started.error);
   if (!started.runner) return started;
   started.pictures = {isolation::SharedPictureMemory(width, height),
                       isolation::SharedPictureMemory(width, height),
-                      isolation::SharedPictureMemory(width, height)};
+                      withMix ? isolation::SharedPictureMemory(width, height) : isolation::SharedPictureMemory()};
   const ChangePictures& made = started.pictures;
-  if (!made.current.pixels() || !made.next.pixels() || !made.mixed.pixels()) {
+  if (!made.current.pixels() || !made.next.pixels() || (withMix && !made.mixed.pixels())) {
     started.error = "no memory for the pictures of the change";
     started.runner.reset();
     started.pictures = {};
@@ -150,15 +150,17 @@ bool CrossFade::change(const std::string& file) {
   if (placement_ == Placement::ThisProcess) {
     // The engine serves one thread: start it here and now.
     std::promise<Started> done;
-    done.set_value(startForChange(placement_, file, width_, height_));
+    done.set_value(startForChange(placement_, file, width_, height_, !mixed_.pixels()));
     starting_ = done.get_future();
   } else {
     // Loading the library takes a fork and a few milliseconds, up to the load limit for a file
     // that hangs: the current plug-in's frames go on meanwhile.
     const int width = width_, height = height_;
+    const bool withMix = !mixed_.pixels();
     if (!startThread_) startThread_ = std::make_unique<StartThread>();
-    starting_ = startThread_->post(
-        [file, width, height] { return startForChange(Placement::OwnProcess, file, width, height); });
+    starting_ = startThread_->post([file, width, height, withMix] {
+      return startForChange(Placement::OwnProcess, file, width, height, withMix);
+    });
   }
   takeStarted();
   return true;
@@ -185,13 +187,13 @@ void CrossFade::takeStarted() {
   if (&side == &next_) {
     current_.picture.adopt(std::move(started.pictures.current));
     next_.picture.adopt(std::move(started.pictures.next));
-    mixed_ = std::move(started.pictures.mixed);
+    if (started.pictures.mixed.pixels()) mixed_ = std::move(started.pictures.mixed);
     sinkRefusedShared_ = false;  // a sink may refuse for a while (the viewer while it shows text)
   }
 }
 
 CrossFade::ChangePictures CrossFade::releasePictures() {
-  return {current_.picture.release(), next_.picture.release(), std::move(mixed_)};
+  return {current_.picture.release(), next_.picture.release(), {}};
 }
 
 std::string CrossFade::nameOf(const Side& side) const {

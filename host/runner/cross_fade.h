@@ -105,8 +105,7 @@ class CrossFade {
   bool collectFrames(engine::PixelSink* sink, int waitMs);
 
  private:
-  // The last picture of one plug-in, as a sink that keeps it, in memory a display server can
-  // read by itself.
+  // The last picture of one plug-in, as a sink that keeps it for the mix.
   class KeptPicture final : public engine::PixelSink {
    public:
     void adopt(isolation::SharedPictureMemory memory) { memory_ = std::move(memory); }
@@ -125,7 +124,7 @@ class CrossFade {
     bool awaited = false;  // asked at the last tick, its picture not collected yet
     int pictures = 0;      // drawn since it came here
   };
-  // The three pictures of a change: the two plug-ins' kept pictures and the mix shown.
+  // The pictures of a change: the two plug-ins' kept pictures (freed when it ends) and the mix.
   struct ChangePictures {
     isolation::SharedPictureMemory current, next, mixed;
   };
@@ -138,7 +137,9 @@ class CrossFade {
   class StartThread;
 
   std::unique_ptr<PluginRunner> startNow(const std::string& file, std::string& error) const;
-  static Started startForChange(Placement placement, const std::string& file, int width, int height);
+  // Starts `file` with the pictures of a change (the mix's too unless this object has it).
+  static Started startForChange(Placement placement, const std::string& file, int width, int height,
+                                bool withMix);
   void takeStarted();
   void askForFrame(Side& side);
   void handleDrops();
@@ -160,7 +161,9 @@ class CrossFade {
   // thread ends (it dies with its parent), so the thread lives as long as anything it started.
   std::unique_ptr<StartThread> startThread_;
   Side current_, next_;
-  isolation::SharedPictureMemory mixed_;  // during a change: the mix, as shown
+  // The mix as shown, made with the first change and kept for the next ones: a display server
+  // that has read it before shows it without mapping it anew.
+  isolation::SharedPictureMemory mixed_;
   bool sinkRefusedShared_ = false;
   std::future<Started> starting_;
   std::vector<std::future<void>> retiring_;

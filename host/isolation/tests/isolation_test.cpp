@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -21,6 +22,7 @@
 #include "platform/clocks.h"
 #include "plugin_probe.h"
 #include "plugin_process.h"
+#include "shared_picture_memory.h"
 
 namespace fs = std::filesystem;
 
@@ -217,7 +219,8 @@ TEST(PluginProcessTest, APluginThatFailsInItsTenthFrameIsDroppedAndTheHostGoesOn
     EXPECT_EQ(drawFrames(*plugin, sink, 1, longestCallMs), 0) << c.plugin;
     EXPECT_FALSE(plugin->running()) << c.plugin;
     EXPECT_NE(plugin->dropReason().find(c.reason), std::string::npos) << plugin->dropReason();
-    EXPECT_GE(msSince(tenth), c.atLeastMs) << c.plugin;
+    // The limit is counted on a clock of whole milliseconds: up to 1 ms early on this one.
+    EXPECT_GE(msSince(tenth), c.atLeastMs - 1) << c.plugin;
     EXPECT_LE(msSince(tenth), c.atMostMs) << c.plugin;
     EXPECT_LE(longestCallMs, 20 + 200) << "the host waited longer than it asked to";
     EXPECT_EQ(sink.frames, 9);
@@ -371,9 +374,18 @@ TEST(PluginProcessTest, TheAfterEffectGivesThePicturesOfThePluginRenderedHere) {
       EXPECT_EQ(segment.frames, Frames);
       EXPECT_EQ(segment.copiesAskedFor, 0);
       EXPECT_TRUE(segment.markedForRemoval) << "nothing is left behind whatever ends the processes";
+      // With the process ended, the segment serves the next plug-in of that size (a display
+      // server that has read it before shows it at once); it goes with the last process.
       plugin.reset();
-      shmid_ds state{};
-      EXPECT_EQ(shmctl(segment.shmid, IPC_STAT, &state), -1) << "the segment went with the process";
+      auto next = PluginProcess::start(GRAMBEL_PATH, Width, Height, error);
+      ASSERT_TRUE(next) << error;
+      SegmentReader nextSegment;
+      next->requestFrame(Channel);
+      const auto until = Clock::now() + std::chrono::seconds(30);
+      while (!next->collectFrame(&nextSegment, 100) && next->running() && Clock::now() < until) {
+      }
+      EXPECT_EQ(nextSegment.shmid, segment.shmid);
+      EXPECT_TRUE(nextSegment.markedForRemoval);
     }
   }
   platform::clearFrameTime();
@@ -398,6 +410,38 @@ TEST(PluginProcessTest, AFileThatIsNoPluginIsRefusedWithTheReason) {
     EXPECT_FALSE(PluginProcess::start(c.file, 8, 8, error)) << c.file;
     EXPECT_NE(error.find(c.reason), std::string::npos) << error;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A picture given back comes out again, black, for the next one of its size; another size gets
+// new memory, and only the picture given back last is kept.
+TEST(SharedPictureMemoryTest, APictureGivenBackServesTheNextOfItsSizeBlack) {
+  using isolation::SharedPictureMemory;
+  SharedPictureMemory first(6, 4);
+  ASSERT_NE(first.pixels(), nullptr);
+  EXPECT_TRUE(std::all_of(first.pixels(), first.pixels() + 24, [](uint32_t p) { return p == 0; }));
+  std::fill_n(first.pixels(), 24, 0x00ABCDEFu);
+  const uint32_t* memory = first.pixels();
+  const int shmid = first.shmid();
+  SharedPictureMemory::giveBack(std::move(first));
+  EXPECT_EQ(first.pixels(), nullptr);
+
+  SharedPictureMemory otherSize = SharedPictureMemory::reuseOrMake(4, 6);
+  ASSERT_NE(otherSize.pixels(), nullptr);
+  EXPECT_NE(otherSize.pixels(), memory);
+  SharedPictureMemory again = SharedPictureMemory::reuseOrMake(6, 4);
+  EXPECT_EQ(again.pixels(), memory);
+  EXPECT_EQ(again.shmid(), shmid);
+  EXPECT_TRUE(std::all_of(again.pixels(), again.pixels() + 24, [](uint32_t p) { return p == 0; }));
+  SharedPictureMemory fresh = SharedPictureMemory::reuseOrMake(6, 4);
+  EXPECT_NE(fresh.pixels(), memory) << "one picture is kept, and it was taken";
+
+  SharedPictureMemory::giveBack(std::move(again));
+  SharedPictureMemory::giveBack(std::move(otherSize));
+  EXPECT_NE(SharedPictureMemory::reuseOrMake(6, 4).shmid(), shmid) << "the last one given back is kept";
 }
 
 }  // namespace

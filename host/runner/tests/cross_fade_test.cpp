@@ -268,6 +268,40 @@ void CrossFadeTest::showsTheCurrentPictureThenTheMixThenTheNextOne(runner::Place
   EXPECT_TRUE(lines_.lines.empty()) << lines_.all();
 }
 
+// A display server maps a segment anew the first time it reads it, which costs a frame's time:
+// from the second change on, the mix and the next plug-in's picture come in segments shown before.
+TEST_F(CrossFadeTest, LaterChangesShowSegmentsShownBefore) {
+  sink_.takesShared = true;
+  CrossFade fade(runner::Placement::OwnProcess, Width, Height, lines_.report());
+  std::string error;
+  ASSERT_TRUE(fade.start(solid("SolidRed"), error)) << error;
+  EXPECT_TRUE(tick(fade, sink_, 0));
+  const int firstRed = sink_.sharedSegment;
+  int64_t nowMs = 33;
+  // A change to `file`, ticked through; the segments of its pictures and of the one after it.
+  const auto changeTo = [&](const std::string& file, uint32_t colour) {
+    std::set<int> during;
+    EXPECT_TRUE(fade.change(file));
+    EXPECT_TRUE(fade.waitForStart(LimitMs));
+    for (int ticks = 0; ticks < 200 && fade.changing(); ++ticks, nowMs += 33) {
+      tick(fade, sink_, nowMs);
+      if (fade.changing()) during.insert(sink_.sharedSegment);
+    }
+    EXPECT_FALSE(fade.changing());
+    EXPECT_TRUE(tick(fade, sink_, nowMs));
+    EXPECT_TRUE(sink_.shows(colour)) << std::hex << sink_.first();
+    EXPECT_EQ(during.size(), 1u);
+    return std::make_pair(during.empty() ? -2 : *during.begin(), sink_.sharedSegment);
+  };
+  const auto [firstMix, blue] = changeTo(solid("SolidBlue"), Blue);
+  const auto [secondMix, secondRed] = changeTo(solid("SolidRed"), Red);
+  EXPECT_GE(firstMix, 0);
+  EXPECT_EQ(secondMix, firstMix) << "the mix is kept for the next change";
+  EXPECT_NE(blue, firstRed);
+  EXPECT_EQ(secondRed, firstRed) << "the plug-in freed at the end of a change leaves its picture";
+  EXPECT_TRUE(lines_.lines.empty()) << lines_.all();
+}
+
 TEST_F(CrossFadeTest, ANextPluginThatFailsToStartIsSkippedWithOneLine) {
   const std::string files[] = {faulty("CrashInQuery"), faulty("HangInQuery"), "/nonexistent/None.svp"};
   for (const std::string& file : files) {
