@@ -167,6 +167,15 @@ TEST(WindowSink, ShowsPicturesStraightFromSharedMemoryUntilTheXServerRefusesOne)
   shown = second.paint(3);
   ASSERT_TRUE(sink.showShared(second.picture()));
   EXPECT_EQ(screenCorner(*x.view, Width, Height), shown) << "another segment, rows of its pitch";
+  // The last few segments stay attached; going back to one, or to one let go, shows its own rows.
+  Segment third(Width, Height, Width + 2), fourth(Width, Height, Width + 7);
+  ASSERT_TRUE(third.ready() && fourth.ready());
+  int painted = 10;
+  for (Segment* segment : {&first, &second, &third, &fourth, &first, &second}) {
+    shown = segment->paint(++painted);
+    ASSERT_TRUE(sink.showShared(segment->picture())) << painted;
+    EXPECT_EQ(screenCorner(*x.view, Width, Height), shown) << painted;
+  }
 
   // Pictures the window does not take this way; the caller copies them, and the next picture
   // that fits is shown from shared memory again.
@@ -187,7 +196,7 @@ TEST(WindowSink, ShowsPicturesStraightFromSharedMemoryUntilTheXServerRefusesOne)
     EXPECT_TRUE(sink.showShared(second.picture())) << "after one " << refused.what;
     EXPECT_EQ(screenCorner(*x.view, Width, Height), shown) << "after one " << refused.what;
   }
-  EXPECT_EQ(sink.framesShown(), 5);
+  EXPECT_EQ(sink.framesShown(), 11);
 
   // A segment the X server cannot attach (gone already): its error does not end the program,
   // and from then on every picture is copied.
@@ -209,7 +218,7 @@ TEST(WindowSink, ShowsPicturesStraightFromSharedMemoryUntilTheXServerRefusesOne)
     std::copy_n(shown.begin() + y * Width, Width, surface + static_cast<size_t>(y) * pitch);
   sink.endFrame();
   EXPECT_EQ(screenCorner(*x.view, Width, Height), shown);
-  EXPECT_EQ(sink.framesShown(), 6);
+  EXPECT_EQ(sink.framesShown(), 12);
 }
 
 // A plug-in in its own process, whose picture the engine fades between frames, as the saver
