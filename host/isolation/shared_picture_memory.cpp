@@ -59,11 +59,9 @@ void SharedPictureMemory::giveBack(SharedPictureMemory memory) {
 
 SharedPictureMemory::~SharedPictureMemory() { release(); }
 
-SharedPictureMemory::SharedPictureMemory(SharedPictureMemory&& other) noexcept
-    : pixels_(std::exchange(other.pixels_, nullptr)),
-      shmid_(std::exchange(other.shmid_, -1)),
-      width_(std::exchange(other.width_, 0)),
-      height_(std::exchange(other.height_, 0)) {}
+SharedPictureMemory::SharedPictureMemory(SharedPictureMemory&& other) noexcept {
+  *this = std::move(other);
+}
 
 SharedPictureMemory& SharedPictureMemory::operator=(SharedPictureMemory&& other) noexcept {
   if (this != &other) {

@@ -349,13 +349,6 @@ bool CrossFade::collectFrames(engine::PixelSink* sink, int waitMs) {
   return shown;
 }
 
-bool CrossFade::showShared(engine::PixelSink* sink, const isolation::SharedPictureMemory& picture) {
-  if (sinkRefusedShared_ || picture.shmid() < 0) return false;
-  if (sink->showShared(picture.picture())) return true;
-  sinkRefusedShared_ = true;
-  return false;
-}
-
 // The mix goes into memory the display server reads by itself where the sink can take that, and
 // straight into the sink's memory where it cannot.
 bool CrossFade::showMix(engine::PixelSink* sink) {
@@ -366,7 +359,8 @@ bool CrossFade::showMix(engine::PixelSink* sink) {
   if (!sink || !from || !to) return false;
   if (!sinkRefusedShared_ && mixed_.shmid() >= 0) {
     mixPictures(from, width_, to, width_, mixed_.pixels(), width_, width_, height_, weight_);
-    if (showShared(sink, mixed_)) return true;
+    if (sink->showShared(mixed_.picture())) return true;
+    sinkRefusedShared_ = true;  // not asked again during this change
   }
   int pitch = 0;
   uint32_t* into = sink->beginFrame(width_, height_, &pitch);

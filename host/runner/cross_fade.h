@@ -149,9 +149,6 @@ class CrossFade {
   ChangePictures releasePictures();
   void reapRetired(bool wait);
   bool showMix(engine::PixelSink* sink);
-  // Shows `picture` without a copy where the sink can; false when it cannot (it is then not asked
-  // again during this change).
-  bool showShared(engine::PixelSink* sink, const isolation::SharedPictureMemory& picture);
   std::string nameOf(const Side& side) const;
 
   Placement placement_;

@@ -84,6 +84,18 @@ class Saver : public Program {
     } while (std::chrono::steady_clock::now() < until);
     return screen;
   }
+  // A key ends the saver at once: the user sees it end when its window goes, within 2 s; the
+  // process then tidies up (a sanitizer build checks for leaks on the way out, which takes seconds
+  // on a busy machine) and ends with status 0.
+  ProgramResult pressAKeyAndExpectAQuickEnd(ChildProcess& saver, unsigned long window) {
+    view_->pressKey(0);
+    const auto took = view_->waitForWindowGone(window, QuickExit);
+    const ProgramResult ended = saver.wait(QuickExit);
+    EXPECT_TRUE(ended.finished);
+    EXPECT_EQ(ended.status, 0) << ended.output;
+    EXPECT_LT(took, 2s) << took.count() << " ms";
+    return ended;
+  }
   void saveScreenshot(const std::string& name) {
     fs::create_directories(TEST_ARTEFACT_FOLDER);
     host_testing::runProgram({"/usr/bin/ffmpeg", "-loglevel", "error", "-y", "-f", "x11grab", "-i",
@@ -491,16 +503,10 @@ TEST_F(Saver, AKeyEndsTheSaverWhileThePluginHangs) {
   }
   ASSERT_TRUE(hangs) << "the plug-in never hung: " << saver->wait(1ms).output;
   ASSERT_TRUE(saver->running());
-  view_->pressKey(0);
-  // The user sees the saver end when its window goes; the process then tidies up (a sanitizer
-  // build checks for leaks on the way out, which takes seconds on a busy machine).
-  const auto took = view_->waitForWindowGone(*window, QuickExit);
-  const ProgramResult ended = saver->wait(QuickExit);
-  ASSERT_TRUE(ended.finished);
-  EXPECT_EQ(ended.status, 0) << ended.output;
   // A saver that waited for the hanging frame would wait for the plug-in to be dropped, and
   // say so ("goes on black").
-  EXPECT_LT(took, 2s) << took.count() << " ms";
+  const ProgramResult ended = pressAKeyAndExpectAQuickEnd(*saver, *window);
+  ASSERT_TRUE(ended.finished);
   EXPECT_NE(ended.output.find(", frames 9,"), std::string::npos)
       << "the key came while the plug-in hung in its 10th frame: " << ended.output;
   EXPECT_EQ(ended.output.find("goes on black"), std::string::npos)
@@ -568,12 +574,7 @@ TEST_F(Saver, AKeyEndsTheSaverDuringAChangeOfPlugin) {
     if (!mixed) std::this_thread::sleep_for(50ms);
   }
   ASSERT_TRUE(mixed) << "no cross-fade seen after a minute: " << saver->wait(1ms).output;
-  view_->pressKey(0);
-  const auto took = view_->waitForWindowGone(*window, QuickExit);
-  const ProgramResult ended = saver->wait(QuickExit);
-  ASSERT_TRUE(ended.finished);
-  EXPECT_EQ(ended.status, 0) << ended.output;
-  EXPECT_LT(took, 2s) << took.count() << " ms";
+  pressAKeyAndExpectAQuickEnd(*saver, *window);
 }
 
 }  // namespace
