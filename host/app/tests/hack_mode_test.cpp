@@ -13,6 +13,7 @@
 #include <sstream>
 #include <thread>
 
+#include "child_processes.h"
 #include "engine/clip_source.h"
 #include "program_fixture.h"
 
@@ -271,27 +272,7 @@ std::string solidPlugin(const char* name) {
 }
 
 // The processes whose parent is `parent` (zombies included).
-int childrenOf(pid_t parent) {
-  int count = 0;
-  for (const auto& entry : fs::directory_iterator("/proc")) {
-    const std::string name = entry.path().filename();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    // A process may end between the listing and the read (ESRCH): it is not counted.
-    char buffer[512] = {};
-    FILE* statFile = std::fopen((entry.path() / "stat").c_str(), "r");
-    if (!statFile) continue;
-    const bool read = std::fgets(buffer, sizeof buffer, statFile) != nullptr;
-    std::fclose(statFile);
-    if (!read) continue;
-    const std::string stat = buffer;
-    const size_t close = stat.rfind(')');
-    int parentOf = 0;
-    if (close != std::string::npos && std::sscanf(stat.c_str() + close + 1, " %*c %d", &parentOf) == 1 &&
-        parentOf == parent)
-      ++count;
-  }
-  return count;
-}
+int childrenOf(pid_t parent) { return static_cast<int>(host_testing::childProcesses(parent).size()); }
 
 class HackShuffle : public HackMode {
  protected:

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <thread>
 
+#include "child_processes.h"
 #include "engine/clip_source.h"
 #include "program_fixture.h"
 
@@ -421,18 +422,9 @@ fs::path programWithPlugins(const std::string& home, const std::vector<std::stri
 // Whether a process whose parent is `parent` sleeps in the kernel's nanosleep now: the hanging
 // plug-in's endless loop (between frames a plug-in's process waits on its socket instead).
 bool aChildSleeps(pid_t parent) {
-  for (const auto& entry : fs::directory_iterator("/proc")) {
-    const std::string name = entry.path().filename();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream statFile(entry.path() / "stat");
-    const std::string stat((std::istreambuf_iterator<char>(statFile)), {});
-    const size_t close = stat.rfind(')');
-    int parentOf = 0;
-    if (close == std::string::npos ||
-        std::sscanf(stat.c_str() + close + 1, " %*c %d", &parentOf) != 1 || parentOf != parent)
-      continue;
+  for (const pid_t child : host_testing::childProcesses(parent)) {
     long call = -1;
-    if (std::ifstream(entry.path() / "syscall") >> call &&
+    if (std::ifstream("/proc/" + std::to_string(child) + "/syscall") >> call &&
         (call == SYS_clock_nanosleep || call == SYS_nanosleep))
       return true;
   }

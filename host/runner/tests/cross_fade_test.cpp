@@ -19,6 +19,7 @@
 extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
+#include "child_processes.h"
 #include "picture_mix.h"
 
 namespace fs = std::filesystem;
@@ -107,23 +108,7 @@ struct Lines {
 };
 
 // Processes whose parent is this one, zombies included.
-int childProcesses() {
-  int count = 0;
-  const std::string self = std::to_string(getpid());
-  for (const auto& entry : fs::directory_iterator("/proc")) {
-    const std::string name = entry.path().filename();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream stat(entry.path() / "stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), {});
-    const size_t close = text.rfind(')');
-    if (close == std::string::npos) continue;
-    std::istringstream fields(text.substr(close + 1));
-    std::string state, parent;
-    fields >> state >> parent;
-    if (parent == self) ++count;
-  }
-  return count;
-}
+int childProcesses() { return static_cast<int>(host_testing::childProcesses(getpid()).size()); }
 
 bool waitForChildren(int wanted) {
   const auto until = Clock::now() + std::chrono::milliseconds(LimitMs);
